@@ -1,0 +1,92 @@
+// Molecular weight and composition basis.
+#include "correlations/molecular_weight.h"
+
+#include <cstring>
+
+#include "frame/entry.h"
+#include "frame/text.h"
+
+namespace vireo {
+
+bool is_mass_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mass"); }
+bool is_mole_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mole"); }
+
+double record_mw(CdvPropertyObject& r)
+{
+    if (r.streamBound && r.stream) {
+        double mw = -1.0;
+        char units[256];
+        if (r.stream->GetValueWithInheritance("MOLECULAR WEIGHT", mw, units, nullptr, sizeof units) && mw >= 0.0)
+            return mw;
+        // A stream without a usable "MOLECULAR WEIGHT" leaves the fluid's
+        // own value, which for a mixture is its members' average.
+    }
+    const double mw = r.isMixture ? mixture_mw(r) : r.MolWt;
+    return mw >= 0.0 ? mw : r.MolWt;
+}
+
+double mixture_mw(CdvPropertyObject& m)
+{
+    MoleBasisScope moles(m);
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (const CdvPropertyObject* member = m.memberRecords[i]) sum += member->MolWt * m.memberFractions[i];
+    return sum > 0.0 ? sum : NOT_AVAILABLE;
+}
+
+void comp_to_mole_basis(CdvPropertyObject& m)
+{
+    if (is_mole_basis(m)) return;
+    double s = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) s += m.memberFractions[i] / m.memberRecords[i]->MolWt;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i]))
+            m.memberFractions[i] = m.memberFractions[i] / s / m.memberRecords[i]->MolWt;
+    copy_text(m.fractionBasis, sizeof m.fractionBasis, "mole");
+}
+
+void comp_to_mass_basis(CdvPropertyObject& m)
+{
+    if (is_mass_basis(m)) return;
+    double s = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) s += m.memberFractions[i] * m.memberRecords[i]->MolWt;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i]))
+            m.memberFractions[i] = m.memberFractions[i] * m.memberRecords[i]->MolWt / s;
+    copy_text(m.fractionBasis, sizeof m.fractionBasis, "mass");
+}
+
+MoleBasisScope::MoleBasisScope(CdvPropertyObject& m, bool convert) : mixture_(m), converted_(convert)
+{
+    if (converted_) comp_to_mole_basis(mixture_);
+}
+
+MoleBasisScope::MoleBasisScope(CdvPropertyObject& m) : MoleBasisScope(m, is_mass_basis(m)) {}
+
+MoleBasisScope MoleBasisScope::unless_mole(CdvPropertyObject& m) { return MoleBasisScope(m, !is_mole_basis(m)); }
+
+MoleBasisScope::~MoleBasisScope()
+{
+    if (converted_) comp_to_mass_basis(mixture_);
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_mw(const char* name)
+{
+    return guarded(NOT_AVAILABLE, [&] {
+        CdvPropertyObject* r = named_record(name);
+        return r ? record_mw(*r) : NOT_AVAILABLE;
+    });
+}
+
+VIREO_EXPORT double lib_mw_for_stream(const CdvStream* stream)
+{
+    return guarded(NOT_AVAILABLE, [&] {
+        return with_stream_record(stream, NOT_AVAILABLE, [](CdvPropertyObject& r) { return record_mw(r); });
+    });
+}

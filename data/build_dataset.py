@@ -1,0 +1,903 @@
+#!/usr/bin/python3
+"""Build the bundled pxprop data set from the reference correlations.
+
+Reads data/sources/ (published constants and temperature correlations in the
+forms their sources print) and data/entries.toml (fluid classes, utility
+fluids, mixtures), refits every correlation to the equation form the library
+evaluates, and writes
+
+    data/plumb/size/pxprop.toml   the data set
+    data/fit_report.md            ranges and deviations of every fit, the gaps
+    data/check_points.csv         reference values at the ends and middle of
+                                  every stored range, for the library's tests
+
+Each fit minimises the relative deviation from the reference over its
+validity range; when the library form cannot follow the reference within the
+tolerance over the whole range, the range is narrowed until it does.  The
+tool exits with status 1 when a stored fit misses its tolerance.
+
+    build_dataset.py            rebuild the three files in place
+    build_dataset.py --check    rebuild into a temporary directory and compare
+                                byte for byte with the committed files
+"""
+
+import csv
+import math
+import os
+import sys
+import tempfile
+import tomllib
+
+import numpy as np
+from scipy.optimize import least_squares
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCES = os.path.join(HERE, "sources")
+ENTRIES = os.path.join(HERE, "entries.toml")
+OUTPUTS = {
+    "dataset": os.path.join("plumb", "size", "pxprop.toml"),
+    "report": "fit_report.md",
+    "points": "check_points.csv",
+}
+
+R_GAS = 8.314462618            # J/(mol K), CODATA 2018
+PA_PER_MMHG = 101325.0 / 760.0
+P_TOLERANCE_FLOOR_PA = 1000.0  # vapour pressure tolerance holds from 1 kPa up
+T_SCALE = 1000.0               # fits run in t = T / 1000 K
+FIT_POINTS = 120
+VERIFY_POINTS = 201            # evaluation grid of the stored fit, ends included
+NARROW_STEPS = 100             # range trimmed in steps of 1 % of its width ...
+MIN_KEPT_FRACTION = 0.2        # ... down to a fifth of the source range
+POLAR_DIPOLE_DEBYE = 0.5       # "Polar" from this dipole moment up
+MONATOMIC_CP_RANGE = (50.0, 1000.0)  # the Poling rows' usual range
+
+
+def fmt(x):
+    """Number as written to the data set: 12 significant digits, always a float."""
+    s = "%.12g" % x
+    if s in ("-0", "0"):
+        return "0.0"
+    if "e" not in s and "." not in s and "n" not in s:
+        s += ".0"
+    return s
+
+
+def stored(x):
+    return float(fmt(x))
+
+
+# ---------------------------------------------------------------- sources
+
+def read_csv(name):
+    with open(os.path.join(SOURCES, name), newline="", encoding="utf-8") as f:
+        return list(csv.DictReader(f))
+
+
+def num(text):
+    return float(text) if text not in (None, "") else None
+
+
+def coeffs(row):
+    return [num(row[k]) or 0.0 for k in "ABCDEFG"]
+
+
+# Reference forms, as printed by the sources (T in K, Y in the row's unit).
+def dippr100(c, T):
+    return c[0] + T * (c[1] + T * (c[2] + T * (c[3] + T * c[4])))
+
+
+def dippr101(c, T):
+    return np.exp(c[0] + c[1] / T + c[2] * np.log(T) + c[3] * T ** c[4])
+
+
+def dippr102(c, T):
+    return c[0] * T ** c[1] / (1.0 + c[2] / T + c[3] / T ** 2)
+
+
+def dippr105(c, T):
+    return c[0] / c[1] ** (1.0 + (1.0 - T / c[2]) ** c[3])
+
+
+def dippr106(c, T, tc):
+    tr = T / tc
+    return c[0] * (1.0 - tr) ** (c[1] + tr * (c[2] + tr * (c[3] + tr * c[4])))
+
+
+def dippr114(c, T, tc):
+    a, b, cc, d = c[:4]
+    t = 1.0 - T / tc
+    return (a * a / t + b - 2 * a * cc * t - a * d * t ** 2 - cc * cc * t ** 3 / 3
+            - cc * d * t ** 4 / 2 - d * d * t ** 5 / 5)
+
+
+def dippr116(c, T, tc):
+    t = 1.0 - T / tc
+    return c[0] + c[1] * t ** 0.35 + c[2] * t ** (2 / 3) + c[3] * t + c[4] * t ** (4 / 3)
+
+
+def chemsep16(c, T):
+    return c[0] + np.exp(c[1] / T + c[2] + c[3] * T + c[4] * T ** 2)
+
+
+def zabransky_quasi(c, T, tc):
+    tr = T / tc
+    return (c[0] * np.log(1 - tr) + c[1] / (1 - tr) + c[2] + c[3] * tr
+            + c[4] * tr ** 2 + c[5] * tr ** 3)
+
+
+def antoine10(c, T):
+    return 10.0 ** (c[0] - c[1] / (T + c[2]))
+
+
+def antoine_ext_trc(c, T, tc):
+    x = np.maximum(0.0, (T - 273.15 - c[6]) / tc)
+    return 10.0 ** (c[0] - c[1] / (T + c[2]) + 0.43429 * x ** c[3] + c[4] * x ** 8
+                    + c[5] * x ** 12)
+
+
+def ppds9(c, T):
+    z = (c[2] - T) / (T - c[3])
+    cz = np.cbrt(z)
+    return c[4] * np.exp(c[0] * cz + c[1] * z * cz)
+
+
+def mulero_cachadina(c, T, tc):
+    t = 1.0 - T / tc
+    return c[0] * t ** c[1] + c[2] * t ** c[3] + c[4] * t ** c[5]
+
+
+def jasper_linear(c, T):
+    return c[0] - c[1] * (T - 273.15)
+
+
+def source_function(row):
+    """The row's correlation as a function of T (numpy array) in the row's unit."""
+    form, c, tc = row["form"], coeffs(row), num(row["Tc_K"])
+    plain = {"DIPPR-100": dippr100, "DIPPR-101": dippr101, "DIPPR-102": dippr102,
+             "DIPPR-105": dippr105, "CHEMSEP-16": chemsep16, "ANTOINE-10": antoine10,
+             "PPDS-9": ppds9, "JASPER-LINEAR": jasper_linear,
+             "POLING-CP": dippr100}
+    with_tc = {"DIPPR-106": dippr106, "DIPPR-114": dippr114, "DIPPR-116": dippr116,
+               "ZABRANSKY-QUASI": zabransky_quasi, "ANTOINE-EXT-TRC": antoine_ext_trc,
+               "MULERO-CACHADINA": mulero_cachadina}
+    if form in plain:
+        return lambda T: plain[form](c, T)
+    if form in with_tc:
+        return lambda T: with_tc[form](c, T, tc)
+    raise ValueError("unknown equation form %r" % form)
+
+
+# Factor from the source unit to the unit the library equation yields; the
+# density factor is per unit of molecular weight (kmol/m3 * MW/1000 = g/cm3).
+UNIT_FACTORS = {
+    ("vapor_pressure", "Pa"): 1.0 / PA_PER_MMHG,
+    ("cp_ideal_gas", "Cp/R (dimensionless)"): R_GAS,
+    ("cp_ideal_gas", "J/(kmol*K)"): 1e-3,
+    ("cp_liquid", "J/(kmol*K)"): 1e-3,
+    ("cp_liquid", "Cp/R (dimensionless)"): R_GAS,
+    ("cp_liquid", "J/(mol*K)"): 1.0,
+    ("hvap", "J/kmol"): 1e-6,
+    ("hvap", "J/mol"): 1e-3,
+    ("liquid_density", "kmol/m3"): 1e-3,          # times MW
+    ("liquid_density", "kg/m3"): 1e-3,            # g/cm3 directly
+    ("liquid_viscosity", "Pa*s"): 1e3,
+    ("gas_viscosity", "Pa*s"): 1e7,
+    ("liquid_conductivity", "W/(m*K)"): 1.0,
+    ("gas_conductivity", "W/(m*K)"): 1.0,
+    ("surface_tension", "N/m"): 1e3,
+    ("surface_tension", "mN/m"): 1.0,
+}
+
+TABLE_PROPERTIES = {  # saturation-table property -> correlation file it stands in for
+    "Hvap": "hvap", "rho_liquid": "liquid_density", "mu_liquid": "liquid_viscosity",
+    "k_liquid": "liquid_conductivity",
+}
+
+
+class Reference:
+    """A reference for one property of one component, in the library's unit."""
+
+    def __init__(self, prop, lo, hi, source, form, func=None, table=None, tc=None):
+        self.prop, self.lo, self.hi = prop, lo, hi
+        self.source, self.form = source, form
+        self.func, self.table, self.tc = func, table, tc
+
+    def value(self, T):
+        if self.func is not None:
+            return self.func(np.asarray(T, dtype=float))
+        Ts, ys = self.table
+        return np.interp(T, Ts, ys)
+
+    def points(self, lo, hi, n):
+        """Fit or verification points in [lo, hi]: a grid, or the table's own points."""
+        if self.table is not None:
+            Ts, ys = self.table
+            keep = (Ts >= lo - 1e-9) & (Ts <= hi + 1e-9)
+            return Ts[keep], ys[keep]
+        T = np.linspace(lo, hi, n)
+        return T, self.value(T)
+
+
+def unit_factor(prop, unit, mw):
+    f = UNIT_FACTORS[(prop, unit)]
+    return f * mw if (prop, unit) == ("liquid_density", "kmol/m3") else f
+
+
+def row_reference(prop, rows, mw):
+    """Reference from one correlation row, or two adjoining rows (R134a vapour pressure)."""
+    rows = sorted(rows, key=lambda r: num(r["Tmin_K"]) or 0.0)
+    funcs, factors = [source_function(r) for r in rows], [unit_factor(prop, r["unit"], mw)
+                                                         for r in rows]
+    lo, hi = num(rows[0]["Tmin_K"]), num(rows[-1]["Tmax_K"])
+    if len(rows) == 1:
+        f0, k0 = funcs[0], factors[0]
+        func = lambda T: k0 * f0(T)
+    else:  # switch at the middle of the gap between the two ranges
+        split = 0.5 * (num(rows[0]["Tmax_K"]) + num(rows[1]["Tmin_K"]))
+        func = lambda T: np.where(T < split, factors[0] * funcs[0](T), factors[1] * funcs[1](T))
+    source = " + ".join(r["source"] for r in rows)
+    form = " + ".join(r["form"] for r in rows)
+    return Reference(prop, lo, hi, source, form, func=func, tc=num(rows[0]["Tc_K"]))
+
+
+def load_sources():
+    comps = read_csv("components.csv")
+    refs = {c["name"]: {} for c in comps}
+    mw = {c["name"]: float(c["MW"]) for c in comps}
+    for prop in PROPERTY_ORDER:
+        grouped = {}
+        for row in read_csv(prop + ".csv"):
+            grouped.setdefault(row["name"], []).append(row)
+        for name, rows in grouped.items():
+            if prop == "cp_ideal_gas" and not rows[0]["Tmin_K"]:
+                # Monatomic gases: Cp/R = 5/2 at every temperature.
+                rows[0] = dict(rows[0], Tmin_K=str(MONATOMIC_CP_RANGE[0]),
+                               Tmax_K=str(MONATOMIC_CP_RANGE[1]))
+            refs[name][prop] = row_reference(prop, rows, mw[name])
+    tables = {}
+    for row in read_csv("saturation_tables.csv"):
+        if row["property"] in TABLE_PROPERTIES:
+            key = (row["name"], TABLE_PROPERTIES[row["property"]])
+            tables.setdefault(key, (row["unit"], row["source"], []))[2].append(
+                (float(row["T_K"]), float(row["value"])))
+    for (name, prop), (unit, source, pts) in tables.items():
+        if prop in refs[name]:
+            continue  # a correlation takes precedence over tabulated values
+        pts.sort()
+        Ts = np.array([p[0] for p in pts])
+        ys = np.array([p[1] for p in pts]) * unit_factor(prop, unit, mw[name])
+        refs[name][prop] = Reference(prop, Ts[0], Ts[-1], source, "table",
+                                     table=(Ts, ys))
+    return comps, refs
+
+
+# ------------------------------------------------------------- library forms
+
+def lib_vapor_pressure(p, T):          # mmHg
+    return 10.0 ** (p["VapPA"] + p["VapPB"] / T + p["VapPC"] * np.log10(T)
+                    + p["VapPD"] * T + p["VapPE"] * T * T)
+
+
+def lib_cp_ideal_gas(p, T):            # J/(mol K)
+    return (p["CpVapA3"] + p["CpVapB3"] * T + p["CpVapC3"] * T ** 2
+            + p["CpVapD3"] * T ** 3 + p["CpVapE3"] * T ** 4)
+
+
+def lib_cp_liquid(p, T):               # J/(mol K)
+    return p["CpLiqA"] + p["CpLiqB"] * T + p["CpLiqC"] * T ** 2 + p["CpLiqD"] * T ** 3
+
+
+def lib_hvap(p, T):                    # kJ/mol, Watson form
+    return p["HvapA"] * (1.0 - T / p["HvapTh"]) ** p["Hvapn"]
+
+
+def lib_liquid_density(p, T):          # g/cm3
+    return p["DenLiqA"] * p["DenLiqB"] ** (-(1.0 - T / p["DenLiqTd"]) ** p["DenLiqn"])
+
+
+def lib_liquid_viscosity(p, T):        # cP
+    return 10.0 ** (p["VisLiqA"] + p["VisLiqB"] / T + p["VisLiqC"] * T + p["VisLiqD"] * T * T)
+
+
+def lib_gas_viscosity(p, T):           # micropoise
+    return p["VisVapA"] + p["VisVapB"] * T + p["VisVapC"] * T * T
+
+
+def lib_gas_conductivity(p, T):        # W/(m K)
+    return p["KVapA"] + p["KVapB"] * T + p["KVapC"] * T * T
+
+
+def lib_liquid_conductivity(p, T):     # W/(m K); the "Fluid Type" picks the form
+    if p["Fluid Type"] == "Organic":
+        return 10.0 ** (p["KLiqA"] + p["KLiqB"] * (1.0 - T / p["KLiqC"]) ** (2.0 / 7.0))
+    return p["KLiqA"] + p["KLiqB"] * T + p["KLiqC"] * T * T
+
+
+def lib_surface_tension(p, T):         # dyn/cm
+    return p["SfTnA"] * (1.0 - T / p["SfTnTs"]) ** p["SfTnn"]
+
+
+# ------------------------------------------------------------------ fitting
+
+def linear_fit(columns, target, weights):
+    """Weighted linear least squares with normalised columns (t-scaled design)."""
+    M = np.column_stack(columns) * weights[:, None]
+    norms = np.linalg.norm(M, axis=0)
+    norms[norms == 0] = 1.0
+    sol, *_ = np.linalg.lstsq(M / norms, target * weights, rcond=None)
+    return sol / norms
+
+
+def fit_vapor_pressure(T, y, ctx):
+    t = T / T_SCALE
+    a, b, c, d, e = linear_fit([np.ones_like(t), 1 / t, np.log10(t), t, t * t],
+                               np.log10(y), np.ones_like(t))
+    return {"VapPA": a - c * math.log10(T_SCALE), "VapPB": b * T_SCALE, "VapPC": c,
+            "VapPD": d / T_SCALE, "VapPE": e / T_SCALE ** 2}
+
+
+def polynomial_fit(T, y, degree):
+    t = T / T_SCALE
+    sol = linear_fit([t ** k for k in range(degree + 1)], y, 1.0 / y)
+    return [s / T_SCALE ** k for k, s in enumerate(sol)]
+
+
+def fit_cp_ideal_gas(T, y, ctx):
+    if np.ptp(y) <= 1e-12 * abs(y[0]):        # monatomic gas: a constant
+        return dict(zip(["CpVapA3", "CpVapB3", "CpVapC3", "CpVapD3", "CpVapE3"],
+                        [float(y[0]), 0.0, 0.0, 0.0, 0.0]))
+    return dict(zip(["CpVapA3", "CpVapB3", "CpVapC3", "CpVapD3", "CpVapE3"],
+                    polynomial_fit(T, y, 4)))
+
+
+def fit_cp_liquid(T, y, ctx):
+    return dict(zip(["CpLiqA", "CpLiqB", "CpLiqC", "CpLiqD"], polynomial_fit(T, y, 3)))
+
+
+def fit_gas_viscosity(T, y, ctx):
+    return dict(zip(["VisVapA", "VisVapB", "VisVapC"], polynomial_fit(T, y, 2)))
+
+
+def fit_gas_conductivity(T, y, ctx):
+    return dict(zip(["KVapA", "KVapB", "KVapC"], polynomial_fit(T, y, 2)))
+
+
+def fit_liquid_viscosity(T, y, ctx):
+    t = T / T_SCALE
+    a, b, c, d = linear_fit([np.ones_like(t), 1 / t, t, t * t], np.log10(y), np.ones_like(t))
+    return {"VisLiqA": a, "VisLiqB": b * T_SCALE, "VisLiqC": c / T_SCALE,
+            "VisLiqD": d / T_SCALE ** 2}
+
+
+TIGHT = dict(xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=2000)
+
+
+def power_law_fit(T, y, t_zero):
+    """A (1 - T/t_zero)^n by relative least squares; start from the log-linear fit."""
+    ln_tau = np.log(1.0 - T / t_zero)
+    ln_a, n = linear_fit([np.ones_like(ln_tau), ln_tau], np.log(y), np.ones_like(ln_tau))
+    res = least_squares(lambda p: np.exp(p[0]) * np.exp(p[1] * ln_tau) / y - 1.0,
+                        [ln_a, n], **TIGHT)
+    return math.exp(res.x[0]), float(res.x[1])
+
+
+def fit_hvap(T, y, ctx):
+    th = ctx["t_zero"]
+    a, n = power_law_fit(T, y, th)
+    return {"HvapA": a, "HvapTh": th, "Hvapn": n}
+
+
+def fit_surface_tension(T, y, ctx):
+    ts = ctx["t_zero"]
+    a, n = power_law_fit(T, y, ts)
+    return {"SfTnA": a, "SfTnTs": ts, "SfTnn": n}
+
+
+def fit_liquid_density(T, y, ctx):
+    """Rackett-type A B^-(1-T/Td)^n with Td the critical temperature.
+
+    ln rho = ln A - ln B (1-T/Td)^n is linear in ln A and ln B for a given n:
+    scan n for a start, then refine all three on the relative deviation.
+    """
+    td = ctx["t_zero"]
+    ln_tau = np.log(1.0 - T / td)
+    ln_y = np.log(y)
+
+    def linear_for(n):
+        tn = np.exp(n * ln_tau)
+        return linear_fit([np.ones_like(tn), -tn], ln_y, np.ones_like(tn))
+
+    def residual(p):  # p = ln A, ln B, n
+        return np.exp(p[0] - p[1] * np.exp(p[2] * ln_tau)) / y - 1.0
+    best = min(np.linspace(0.05, 1.0, 39),
+               key=lambda n: np.sum(residual([*linear_for(n), n]) ** 2))
+    res = least_squares(residual, [*linear_for(best), best],
+                        bounds=([-np.inf, -np.inf, 1e-3], [np.inf, np.inf, 5.0]), **TIGHT)
+    return {"DenLiqA": math.exp(res.x[0]), "DenLiqB": math.exp(res.x[1]), "DenLiqTd": td,
+            "DenLiqn": float(res.x[2])}
+
+
+def fit_liquid_conductivity(T, y, ctx):
+    if ctx["fluid_type"] != "Organic":
+        return dict(zip(["KLiqA", "KLiqB", "KLiqC"], polynomial_fit(T, y, 2)))
+    # 10^(A + B (1 - T/C)^(2/7)), C a temperature above the range.  Linear in
+    # A and B for a given C: scan C, then refine all three.
+    log_y = np.log10(y)
+
+    def ab_for(c):
+        tau = (1.0 - T / c) ** (2.0 / 7.0)
+        return linear_fit([np.ones_like(tau), tau], log_y, np.ones_like(tau))
+
+    def residual(p):
+        return 10.0 ** (p[0] + p[1] * (1.0 - T / p[2]) ** (2.0 / 7.0)) / y - 1.0
+    c_lo = T.max() * 1.005
+    candidates = np.linspace(c_lo, max(c_lo * 1.01, 2.5 * ctx["tc"]), 60)
+    best = min(candidates, key=lambda c: np.sum(residual([*ab_for(c), c]) ** 2))
+    res = least_squares(residual, [*ab_for(best), best],
+                        bounds=([-np.inf, -np.inf, c_lo], [np.inf, np.inf, np.inf]), **TIGHT)
+    a, b, c = (float(v) for v in res.x)
+    return {"KLiqA": a, "KLiqB": b, "KLiqC": c}
+
+
+# property: (tolerance, fit, library form, range slots, unit of the library form)
+PROPERTIES = {
+    "vapor_pressure": (0.02, fit_vapor_pressure, lib_vapor_pressure,
+                       ("VapPTMin", "VapPTMax"), "mmHg"),
+    "cp_ideal_gas": (0.005, fit_cp_ideal_gas, lib_cp_ideal_gas,
+                     ("CpVapTMin3", "CpVapTMax3"), "J/(mol*K)"),
+    "cp_liquid": (0.02, fit_cp_liquid, lib_cp_liquid, ("CpLiqTMin", "CpLiqTMax"), "J/(mol*K)"),
+    "hvap": (0.03, fit_hvap, lib_hvap, ("HvapTMin", "HvapTMax"), "kJ/mol"),
+    "liquid_density": (0.005, fit_liquid_density, lib_liquid_density,
+                       ("DenLiqTMin", "DenLiqTMax"), "g/cm3"),
+    "liquid_viscosity": (0.03, fit_liquid_viscosity, lib_liquid_viscosity,
+                         ("VisLiqTMin", "VisLiqTMax"), "cP"),
+    "gas_viscosity": (0.02, fit_gas_viscosity, lib_gas_viscosity,
+                      ("VisVapTMin", "VisVapTMax"), "uP"),
+    "gas_conductivity": (0.02, fit_gas_conductivity, lib_gas_conductivity,
+                         ("KVapTMin", "KVapTMax"), "W/(m*K)"),
+    "liquid_conductivity": (0.02, fit_liquid_conductivity, lib_liquid_conductivity,
+                            ("KLiqTMin", "KLiqTMax"), "W/(m*K)"),
+    "surface_tension": (0.03, fit_surface_tension, lib_surface_tension,
+                        ("SfTnTMin", "SfTnTMax"), "dyn/cm"),
+}
+PROPERTY_ORDER = list(PROPERTIES)
+
+
+def dippr105_exact(row, mw):
+    """DIPPR-105 maps onto the library form without fitting."""
+    a, b, c, d = coeffs(row)[:4]
+    return {"DenLiqA": a * mw / (1000.0 * b), "DenLiqB": b, "DenLiqTd": c, "DenLiqn": d}
+
+
+def deviations(prop, ref, params, lo, hi, ctx):
+    """Relative deviations of the stored (rounded) fit on the verification points."""
+    tol, _, lib, _, _ = PROPERTIES[prop]
+    T, y = ref.points(lo, hi, VERIFY_POINTS)
+    p = {k: (stored(v) if isinstance(v, float) else v) for k, v in params.items()}
+    p["Fluid Type"] = ctx["fluid_type"]
+    with np.errstate(all="ignore"):
+        dev = lib(p, T) / y - 1.0
+    dev = np.where(np.isfinite(dev), dev, np.inf)
+    counted = np.ones_like(T, dtype=bool)
+    if prop == "vapor_pressure":
+        counted = y * PA_PER_MMHG >= P_TOLERANCE_FLOOR_PA
+    return T, y, dev, counted
+
+
+def max_counted(dev, counted):
+    d = np.abs(dev[counted])
+    return float(d.max()) if d.size else 0.0
+
+
+def fit_once(prop, ref, lo, hi, ctx):
+    _, fit, _, _, _ = PROPERTIES[prop]
+    T, y = ref.points(lo, hi, FIT_POINTS)
+    with np.errstate(all="ignore"):
+        try:
+            params = fit(T, y, ctx)
+        except (ValueError, np.linalg.LinAlgError, FloatingPointError):
+            return None, math.inf
+        _, _, dev, counted = deviations(prop, ref, params, lo, hi, ctx)
+    return params, max_counted(dev, counted)
+
+
+def usable_range(ref, ctx):
+    """The source range, cut below a vanishing point and where the reference is not positive."""
+    lo, hi = ref.lo, ref.hi
+    if ctx.get("t_zero"):
+        hi = min(hi, ctx["t_zero"] * (1 - 1e-4))
+    if ref.table is not None:
+        return lo, hi
+    T = np.linspace(lo, hi, 2001)
+    with np.errstate(all="ignore"):
+        ok = np.isfinite(ref.value(T)) & (ref.value(T) > 0)
+    if not ok.all():
+        good = np.flatnonzero(ok)
+        lo, hi = T[good[0]], T[good[-1] - 1] if good[-1] > good[0] else T[good[-1]]
+    return float(lo), float(hi)
+
+
+def fit_range(prop, ref, lo, hi, ctx):
+    return (*fit_once(prop, ref, lo, hi, ctx), float(lo), float(hi))
+
+
+def anchor_coverage(anchor, lo, hi):
+    """Share of the anchor interval that [lo, hi] covers (1 or 0 for a point)."""
+    if anchor is None:
+        return 0.0
+    a, b = anchor
+    if b <= a:
+        return 1.0 if lo <= a <= hi else 0.0
+    return round(max(0.0, min(b, hi) - max(a, lo)) / (b - a), 9)
+
+
+def anchor_for(prop, ref, comp):
+    """What a narrowed range should keep: for the liquid, from its freezing
+    point up to 25 C; for the gas, 25 C; each within the source range, else
+    the normal boiling point."""
+    tfp, tb = num(comp["Tm_K"]), num(comp["Tb_K"])
+    inside = [T for T in (298.15, tb) if T is not None and ref.lo <= T <= ref.hi]
+    if prop in LIQUID_PROPERTIES and tfp is not None and tfp < 298.15:
+        a, b = max(tfp, ref.lo), min(298.15, ref.hi)
+        if a < b:
+            return (a, b)
+    return (inside[0], inside[0]) if inside else None
+
+
+LIQUID_PROPERTIES = ("cp_liquid", "hvap", "liquid_density", "liquid_viscosity",
+                     "liquid_conductivity", "surface_tension")
+
+
+def fit_property(prop, ref, ctx):
+    """Fit over the widest range that meets the tolerance.
+
+    The range is trimmed in steps of 1 % of its width.  For each trim of the
+    bottom (every fourth step, then the neighbours of the best) the smallest
+    trim of the top that passes is found by bisection.  Among the passing
+    ranges, one holding the anchor temperature (25 C, else the normal boiling
+    point) wins over one that does not, then the wider one.
+    """
+    tol = PROPERTIES[prop][0]
+    lo, hi = usable_range(ref, ctx)
+    params, worst = fit_once(prop, ref, lo, hi, ctx)
+    if worst <= tol:
+        return params, worst, lo, hi
+    step = (hi - lo) / NARROW_STEPS
+    max_trim = int(round((1 - MIN_KEPT_FRACTION) * NARROW_STEPS))
+    anchor = ctx.get("anchor")
+    cache = {}
+
+    def trial(k_lo, k_hi):
+        if (k_lo, k_hi) not in cache:
+            cache[(k_lo, k_hi)] = fit_range(prop, ref, lo + k_lo * step, hi - k_hi * step, ctx)
+        return cache[(k_lo, k_hi)]
+
+    def rank(r):
+        return (anchor_coverage(anchor, r[2], r[3]), r[3] - r[2])
+
+    if ref.table is not None:  # trim whole table points, keeping at least five
+        Ts = ref.points(lo, hi, 0)[0]
+        subsets = [(a, b) for a in range(len(Ts)) for b in range(a + 4, len(Ts))]
+        found = [r for r in (fit_range(prop, ref, Ts[a], Ts[b], ctx) for a, b in subsets)
+                 if r[1] <= tol]
+        return max(found, key=rank) if found else (params, worst, lo, hi)
+
+    def best_top_trim(k_lo):
+        """Smallest passing top trim for this bottom trim, or None."""
+        k_fail, k_pass = -1, max_trim - k_lo
+        if k_pass < 0 or trial(k_lo, k_pass)[1] > tol:
+            return None
+        while k_pass - k_fail > 1:
+            mid = (k_fail + k_pass) // 2
+            if trial(k_lo, mid)[1] <= tol:
+                k_pass = mid
+            else:
+                k_fail = mid
+        return trial(k_lo, k_pass)
+
+    found = {}
+    for k_lo in range(0, max_trim + 1, 4):
+        if found:
+            top = max(found.values(), key=rank)
+            if rank(top) >= rank((None, 0, lo + k_lo * step, hi)):
+                break  # no later bottom trim can do better
+        r = best_top_trim(k_lo)
+        if r is not None:
+            found[k_lo] = r
+    if not found:
+        return params, worst, lo, hi
+    k_best = max(found, key=lambda k: rank(found[k]))
+    for k_lo in range(max(0, k_best - 3), min(max_trim, k_best + 3) + 1):
+        if k_lo not in found:
+            r = best_top_trim(k_lo)
+            if r is not None:
+                found[k_lo] = r
+    params, worst, lo, hi = max(found.values(), key=rank)
+    return params, worst, lo, hi
+
+
+# ----------------------------------------------------------- the components
+
+def fluid_type(formula):
+    """Chemistry's usual division; CO and CO2 count as inorganic."""
+    return "Organic" if "C" in formula.replace("Cl", "") and formula not in ("CO", "CO2") \
+        else "Inorganic"
+
+
+def component_record(comp, refs, comp_type, report):
+    """Slots of one component in the order the record lists them, plus the fit rows."""
+    name, mw = comp["name"], float(comp["MW"])
+    tc = float(comp["Tc_K"])
+    ftype = fluid_type(comp["formula"])
+    fits = {}
+    for prop in PROPERTY_ORDER:
+        ref = refs.get(prop)
+        if ref is None:
+            report["gaps"].append((name, prop, "no source correlation"))
+            continue
+        t_zero = None
+        if prop in ("hvap", "liquid_density", "surface_tension"):
+            t_zero = ref.tc or tc
+        ctx = {"t_zero": t_zero, "tc": tc, "fluid_type": ftype,
+               "anchor": anchor_for(prop, ref, comp)}
+        src_row = ref.form
+        if prop == "liquid_density" and src_row == "DIPPR-105":
+            row = next(r for r in read_csv("liquid_density.csv") if r["name"] == name)
+            params, lo, hi = dippr105_exact(row, mw), ref.lo, ref.hi
+            _, _, dev, counted = deviations(prop, ref, params, lo, hi, ctx)
+            worst = max_counted(dev, counted)
+        else:
+            params, worst, lo, hi = fit_property(prop, ref, ctx)
+        tol = PROPERTIES[prop][0]
+        if params is None or not worst <= tol:
+            report["failures"].append((name, prop, worst))
+            continue
+        fits[prop] = (params, lo, hi, ref, ctx)
+        T, y, dev, counted = deviations(prop, ref, params, lo, hi, ctx)
+        report["fits"].append({
+            "name": name, "prop": prop, "source": ref.source, "form": ref.form,
+            "src_lo": ref.lo, "src_hi": ref.hi, "lo": lo, "hi": hi, "points": len(T),
+            "rms": float(np.sqrt(np.mean(dev[counted] ** 2))) if counted.any() else 0.0,
+            "max": worst, "tol": tol, "counted": int(counted.sum())})
+        for Tp in (lo, 0.5 * (lo + hi), hi):
+            yref = float(ref.value(Tp)) if ref.table is None else None
+            if ref.table is not None:  # table references: the nearest table point
+                Ts, ys = ref.points(lo, hi, 0)
+                i = int(np.argmin(np.abs(Ts - Tp)))
+                Tp, yref = float(Ts[i]), float(ys[i])
+            row_tol = tol
+            if prop == "vapor_pressure" and yref * PA_PER_MMHG < P_TOLERANCE_FLOOR_PA:
+                # Below 1 kPa no tolerance is promised; record the deviation the
+                # stored fit has there, rounded up.
+                _, _, d, _ = deviations(prop, Reference(prop, Tp, Tp, "", "", func=ref.func),
+                                        params, Tp, Tp, ctx)
+                row_tol = max(tol, float("%.2g" % (abs(d[0]) * 1.5 + 1e-4)))
+            report["points"].append((name, prop, Tp, yref, PROPERTIES[prop][4], row_tol))
+
+    def ref_at(prop, T):
+        if prop not in fits:
+            return None
+        params, lo, hi, ref, ctx = fits[prop]
+        if ref.table is None and ref.lo <= T <= ref.hi:
+            return float(ref.value(T))
+        p = {k: stored(v) for k, v in params.items()}
+        p["Fluid Type"] = ftype
+        return float(PROPERTIES[prop][2](p, T)) if lo - 5 <= T <= hi + 5 else None
+
+    slots = []
+    add = slots.append
+    add(("CAS", comp["CAS"]))
+    add(("Chem Form", comp["formula"]))
+    add(("MolWt", mw))
+    for slot, col in (("Tfp", "Tm_K"), ("Tb", "Tb_K"), ("Tc", "Tc_K"), ("Pc", "Pc_atm"),
+                      ("Vc", "Vc_cm3_per_mol"), ("Zc", "Zc"), ("Omega", "omega")):
+        if num(comp[col]) is None:
+            report["gaps"].append((name, slot, "no published value in the sources"))
+        else:
+            add((slot, float(comp[col])))
+    # Liquid density reference point: 25 C where the liquid exists, else the
+    # normal boiling point, else the middle of the range.
+    if "liquid_density" in fits:
+        _, lo, hi, _, _ = fits["liquid_density"]
+        tb = num(comp["Tb_K"])
+        tden = next(T for T in (298.15, tb, round(0.5 * (lo + hi), 2))
+                    if T is not None and lo <= T <= hi)
+        add(("DenLiq", ref_at("liquid_density", tden)))
+        add(("Tden", tden))
+    else:
+        report["gaps"].append((name, "DenLiq", "no liquid density"))
+    dip = num(comp["dipole_debye"])
+    if dip is None:
+        report["gaps"].append((name, "DipMom", "no published value in the sources"))
+    else:
+        add(("DipMom", dip))
+
+    def add_fit(prop, names):
+        if prop not in fits:
+            return
+        params, lo, hi, _, _ = fits[prop]
+        rng = dict(zip(PROPERTIES[prop][3], (lo, hi)))
+        for n in names:
+            add((n, params[n] if n in params else rng[n]))
+
+    add_fit("cp_ideal_gas", ["CpVapA3", "CpVapB3", "CpVapC3", "CpVapD3", "CpVapE3",
+                             "CpVapTMin3", "CpVapTMax3"])
+    add_fit("cp_liquid", ["CpLiqA", "CpLiqB", "CpLiqC", "CpLiqD", "CpLiqTMax", "CpLiqTMin"])
+    add_fit("gas_viscosity", ["VisVapA", "VisVapB", "VisVapC", "VisVapTMin", "VisVapTMax"])
+    add_fit("liquid_viscosity", ["VisLiqA", "VisLiqB", "VisLiqC", "VisLiqD",
+                                 "VisLiqTMin", "VisLiqTMax"])
+    for slot, col in (("DelHg", "Hf_gas_J_per_mol"), ("DelGf", "Gf_gas_J_per_mol")):
+        if num(comp[col]) is None:
+            report["gaps"].append((name, slot, "no published value in the sources"))
+        else:
+            add((slot, float(comp[col]) / 1000.0))
+    add_fit("vapor_pressure", ["VapPA", "VapPB", "VapPC", "VapPD", "VapPE",
+                               "VapPTMin", "VapPTMax"])
+    tb = num(comp["Tb_K"])
+    hv = ref_at("hvap", tb) if tb is not None else None
+    if hv is None:
+        report["gaps"].append((name, "Hvap", "no normal boiling point" if tb is None
+                               else "no heat of vaporization at Tb"))
+    else:
+        add(("Hvap", hv))
+    add_fit("hvap", ["HvapA", "HvapTh", "Hvapn", "HvapTMin", "HvapTMax"])
+    if dip is None:
+        report["gaps"].append((name, "Polarity", "follows the dipole moment"))
+    else:
+        add(("Polarity", "Polar" if dip >= POLAR_DIPOLE_DEBYE else "Nonpolar"))
+    add_fit("gas_conductivity", ["KVapA", "KVapB", "KVapC", "KVapTMin", "KVapTMax"])
+    add(("Fluid Type", ftype))
+    add_fit("liquid_conductivity", ["KLiqA", "KLiqB", "KLiqC", "KLiqTMin", "KLiqTMax"])
+    add_fit("surface_tension", ["SfTnA", "SfTnTs", "SfTnn", "SfTnTMin", "SfTnTMax"])
+    add_fit("liquid_density", ["DenLiqA", "DenLiqB", "DenLiqTd", "DenLiqn",
+                               "DenLiqTMin", "DenLiqTMax"])
+    add(("Type", comp_type))
+    return slots
+
+
+# ------------------------------------------------------------ hand entries
+
+def hand_objects(entries, comp_names):
+    """Class records, classification objects, utility fluids and mixtures."""
+    objects = []
+    classes = entries["fluid_classes"]
+    for cls, spec in classes.items():
+        if cls in comp_names:
+            continue  # "Water" is the water component itself
+        slots = []
+        if "representative" in spec and spec["representative"] != cls:
+            slots.append(("@inherits", spec["representative"]))
+        slots.append(("Type", cls))
+        objects.append((cls, slots))
+    objects.append(("ZAK Fluid Classes",
+                    [(cls, spec["description"]) for cls, spec in classes.items()]))
+    objects.append(("_comp_map_to_zak_",
+                    [(n, entries["component_types"][n]) for n in comp_names]))
+    for name, slots in entries["objects"].items():
+        objects.append((name, list(slots.items())))
+    return objects
+
+
+def toml_key(k):
+    return '"' + k.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def toml_value(v):
+    if isinstance(v, str):
+        return toml_key(v)
+    if isinstance(v, list):
+        return "[" + ", ".join(toml_value(x) for x in v) + "]"
+    return fmt(float(v))
+
+
+def write_dataset(path, objects):
+    lines = ["# Vireo bundled pxprop data set.  Generated by data/build_dataset.py from",
+             "# data/sources and data/entries.toml; do not edit by hand.", ""]
+    for name, slots in objects:
+        lines.append("[" + toml_key(name) + "]")
+        lines += ["%s = %s" % (toml_key(k), toml_value(v)) for k, v in slots]
+        lines.append("")
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines))
+
+
+def pct(x):
+    return "%.3f" % (100 * x)
+
+
+def write_report(path, report):
+    out = ["# Fit report of the bundled pxprop data set", "",
+           "Generated by `data/build_dataset.py`. Deviations are relative, of the stored",
+           "(rounded) coefficients against the reference correlation, on %d evenly" % VERIFY_POINTS,
+           "spaced temperatures of the stored range (ends included), or at the table",
+           "points for table references. Vapour pressure counts only points with",
+           "P >= 1 kPa (`counted`). A stored range narrower than the source range was",
+           "narrowed to meet the tolerance.", "",
+           "## Worst fits (largest share of tolerance used)", "",
+           "| component | property | max % | tolerance % |", "|---|---|---|---|"]
+    worst = sorted(report["fits"], key=lambda r: -r["max"] / r["tol"])[:15]
+    out += ["| %s | %s | %s | %s |" % (r["name"], r["prop"], pct(r["max"]), pct(r["tol"]))
+            for r in worst]
+    out += ["", "## Narrowed ranges", "",
+            "| component | property | source range K | stored range K | kept % |",
+            "|---|---|---|---|---|"]
+    for r in report["fits"]:
+        width = r["src_hi"] - r["src_lo"]
+        kept = (r["hi"] - r["lo"]) / width if width > 0 else 1.0
+        if kept < 0.999:
+            out.append("| %s | %s | %.2f–%.2f | %.2f–%.2f | %.0f |" % (
+                r["name"], r["prop"], r["src_lo"], r["src_hi"], r["lo"], r["hi"], 100 * kept))
+    out += ["", "## Gaps (slots left out)", "", "| component | slot or property | reason |",
+            "|---|---|---|"]
+    out += ["| %s | %s | %s |" % g for g in report["gaps"]]
+    if report["failures"]:
+        out += ["", "## Tolerance missed (left out; the build fails)", "",
+                "| component | property | max % |", "|---|---|---|"]
+        out += ["| %s | %s | %s |" % (n, p, pct(w)) for n, p, w in report["failures"]]
+    out += ["", "## All fits", "",
+            "| component | property | source | form | stored range K | points | counted |"
+            " RMS % | max % | tol % |", "|---|---|---|---|---|---|---|---|---|---|"]
+    out += ["| %s | %s | %s | %s | %.2f–%.2f | %d | %d | %s | %s | %s |" % (
+        r["name"], r["prop"], r["source"], r["form"], r["lo"], r["hi"], r["points"],
+        r["counted"], pct(r["rms"]), pct(r["max"]), pct(r["tol"])) for r in report["fits"]]
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def write_points(path, rows):
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerow(["component", "property", "T_K", "reference_value", "unit", "tolerance"])
+        for name, prop, T, y, unit, tol in rows:
+            w.writerow([name, prop, fmt(T), fmt(y), unit, fmt(tol)])
+
+
+def build(outdir):
+    """Write the three outputs under outdir; return the list of missed tolerances."""
+    comps, refs = load_sources()
+    with open(ENTRIES, "rb") as f:
+        entries = tomllib.load(f)
+    report = {"fits": [], "gaps": [], "failures": [], "points": []}
+    objects = []
+    names = [c["name"] for c in comps]
+    for comp in comps:
+        ctype = entries["component_types"][comp["name"]]
+        objects.append((comp["name"], component_record(comp, refs[comp["name"]], ctype, report)))
+    objects += hand_objects(entries, names)
+    for key in OUTPUTS.values():
+        os.makedirs(os.path.dirname(os.path.join(outdir, key)) or outdir, exist_ok=True)
+    write_dataset(os.path.join(outdir, OUTPUTS["dataset"]), objects)
+    write_report(os.path.join(outdir, OUTPUTS["report"]), report)
+    write_points(os.path.join(outdir, OUTPUTS["points"]), report["points"])
+    return report["failures"]
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    if check:
+        with tempfile.TemporaryDirectory() as tmp:
+            failures = build(tmp)
+            differing = []
+            for rel in OUTPUTS.values():
+                with open(os.path.join(tmp, rel), "rb") as a:
+                    new = a.read()
+                try:
+                    with open(os.path.join(HERE, rel), "rb") as b:
+                        old = b.read()
+                except FileNotFoundError:
+                    old = None
+                if new != old:
+                    differing.append(rel)
+        for rel in differing:
+            print("out of date: data/%s (rerun data/build_dataset.py)" % rel, file=sys.stderr)
+    else:
+        failures = build(HERE)
+        differing = []
+    for name, prop, worst in failures:
+        print("tolerance missed: %s %s (max %.3f %%)" % (name, prop, 100 * worst),
+              file=sys.stderr)
+    return 1 if failures or differing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

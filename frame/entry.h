@@ -1,0 +1,108 @@
+// The frame shared by every property export: find the fluid's record (by name,
+// or by a host stream's "PRIMARY FLUID COMPONENT"), bind it to the stream for
+// the call, hand it to the family's dispatch, unbind it. Each family's exports
+// are one line over these templates.
+#ifndef VIREO_FRAME_ENTRY_H
+#define VIREO_FRAME_ENTRY_H
+
+#include <cmath>
+#include <string_view>
+
+#include "frame/export.h"
+#include "frame/mixture.h"
+#include "frame/module.h"
+#include "frame/property_record.h"
+#include "frame/text.h"
+#include "object_store.h"
+
+namespace vireo {
+
+// The not-available result of every property that returns a double.
+inline constexpr double NOT_AVAILABLE = -0.001;
+// Names, phase words and the stream's primary fluid travel in 128-character
+// buffers; a longer name cannot be a fluid of the data set.
+inline constexpr std::size_t NAME_CAPACITY = 128;
+
+inline bool finite_state(double T, double P) { return std::isfinite(T) && std::isfinite(P); }
+
+// A record the correlations can use: it exists, its stored object exists,
+// and it is not a mixture whose composition overflowed its places.
+inline bool usable(const CdvPropertyObject* r) { return r && r->IsValid() && !(r->isMixture && r->overFull); }
+
+// Named frame: the record of name with every binding released first.
+// Null when the fluid has no usable record.
+inline CdvPropertyObject* named_record(const char* name)
+{
+    bool fits = false;
+    const std::string_view fluid = bounded_view(name, NAME_CAPACITY, &fits);
+    if (!name || fluid.empty() || !fits) return nullptr;
+    CStrList* cache = prop_cache();
+    if (!cache) return nullptr;
+    prop_cache_add(cache, fluid);
+    prop_cache_unbind_all(cache);
+    CdvPropertyObject* r = prop_cache_find(cache, fluid);
+    return usable(r) ? r : nullptr;
+}
+
+// Stream frame: body(record) runs on the record of the stream's primary fluid,
+// bound to the stream; the record is unbound afterwards.
+template <class Result, class Body>
+Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& body)
+{
+    if (!stream) return notAvailable;
+    char fluid[NAME_CAPACITY] = "";
+    if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid))
+        return notAvailable;
+    CStrList* cache = prop_cache();
+    if (!cache || !fluid[0]) return notAvailable;
+    prop_cache_add(cache, fluid);
+    CdvPropertyObject* r = prop_cache_find(cache, fluid);
+    if (!r || !r->IsValid()) return notAvailable;
+    BindStream(*r, stream, 0);
+    // A stream composition with more members than a mixture holds makes the
+    // call's values not available.
+    const Result result = usable(r) ? body(*r) : notAvailable;
+    UnbindStream(*r);
+    return result;
+}
+
+// Signatures of the families' dispatches.
+using PhaseDispatch = double (*)(CdvPropertyObject& record, double T, double P, const char* phase);
+using StateFunction = double (*)(CdvPropertyObject& record, double T, double P);
+
+// name, T, P, phase -> dispatch(record, T, P, phase).
+inline double named_phase_property(const char* name, double T, double P, const char* phase,
+                                   PhaseDispatch dispatch) noexcept
+{
+    return guarded(NOT_AVAILABLE, [&] {
+        if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
+        CdvPropertyObject* r = named_record(name);
+        return r ? dispatch(*r, T, P, phase) : NOT_AVAILABLE;
+    });
+}
+
+// stream, T, P, phase -> dispatch(bound record, T, P, phase).
+inline double stream_phase_property(const CdvStream* stream, double T, double P, const char* phase,
+                                    PhaseDispatch dispatch) noexcept
+{
+    return guarded(NOT_AVAILABLE, [&] {
+        if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
+        return with_stream_record(stream, NOT_AVAILABLE,
+                                  [&](CdvPropertyObject& r) { return dispatch(r, T, P, phase); });
+    });
+}
+
+// name, T, P -> function(record, T, P), for the properties without a phase word.
+inline double named_state_property(const char* name, double T, double P, StateFunction function,
+                                   double notAvailable = NOT_AVAILABLE) noexcept
+{
+    return guarded(notAvailable, [&] {
+        if (!finite_state(T, P)) return notAvailable;
+        CdvPropertyObject* r = named_record(name);
+        return r ? function(*r, T, P) : notAvailable;
+    });
+}
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,191 @@
+// Mixture compositions, stream binding and the composition queries.
+#include "frame/mixture.h"
+
+#include <cstring>
+
+#include "frame/export.h"
+#include "frame/module.h"
+#include "frame/text.h"
+#include "host_services.h"
+
+namespace vireo {
+namespace {
+
+constexpr const char* kCompositionSlot = "composition object";
+constexpr const char* kBasisSlot = "fraction basis";
+
+// The "fraction basis" text of a composition object, "mole" when missing.
+void read_basis(const CdvValueObject& composition, char* basis)
+{
+    char text[SHORT_TEXT_CAPACITY] = "";
+    if (composition.GetValueWithInheritance(kBasisSlot, text, nullptr, sizeof text))
+        copy_text(basis, SHORT_TEXT_CAPACITY, text);
+    else
+        copy_text(basis, SHORT_TEXT_CAPACITY, "mole");
+}
+
+bool is_basis_slot(const CdvString& name) { return name.Compare(kBasisSlot, 1) == 0; }
+
+// Reads the composition named by source's "composition object" into the
+// record. Returns false when there is none to read (no slot, no object, or
+// its slots cannot be listed). fromStream: the composition is the stream's,
+// and blank names are dropped as well as "fraction basis".
+bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool fromStream)
+{
+    char name[SHORT_TEXT_CAPACITY] = "";
+    if (!source.GetValueWithInheritance(kCompositionSlot, name, nullptr, sizeof name)) return false;
+    CdvSysGenericObject composition(source.UserInstance(), source.Fn(), name, 0, nullptr);
+    if (!composition.IsValid()) return false;
+    read_basis(composition, r.fractionBasis);
+    CStrList slots;
+    if (!composition.GetSlots(slots, 0, 0)) return false;
+
+    const int n = slots.GetLength();
+    if (n > 0) {
+        r.isMixture = 1;
+        if (fromStream) r.streamComposition = 1;
+    }
+    int w = 0;
+    int members = 0;
+    for (int i = 0; i < n; ++i) {
+        const CdvString slotName(slots.GetTextAt(i, nullptr));
+        if (is_basis_slot(slotName) || (fromStream && slotName.IsBlank())) continue;
+        ++members;
+        if (w >= MAX_MEMBERS) continue;
+        r.memberNames[w] = slotName.Text();
+        double fraction = 0.0;
+        char units[SHORT_TEXT_CAPACITY];
+        composition.GetValue(slotName.Text(), fraction, units, sizeof units);
+        r.memberFractions[w] = fraction;
+        ++w;
+    }
+    r.memberCount = w;
+    if (members > MAX_MEMBERS) {
+        r.overFull = 1;
+        if (!r.overFullReported) {
+            m_printf("composition '%s' of '%s' has %d members, more than the %d a mixture holds; "
+                     "its properties are not available",
+                     name, r.ObjectName(), members, MAX_MEMBERS);
+            r.overFullReported = 1;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void LoadComposition(CdvPropertyObject& r)
+{
+    r.ResetComposition();
+    if (r.streamBound && r.stream) read_composition(r, *r.stream, true);
+    if (!r.streamComposition) read_composition(r, r, false);
+    LinkMembers(r);
+    track_binding(r);
+}
+
+void LinkMembers(CdvPropertyObject& r)
+{
+    if (!r.isMixture) return;
+    for (int i = 0; i < r.memberCount; ++i) {
+        const CdvString& name = r.memberNames[i];
+        prop_cache_add(prop_cache(), std::string_view(name.Text(), name.Length()));
+        CdvPropertyObject* member = prop_cache_find(prop_cache(), std::string_view(name.Text(), name.Length()));
+        if (member == &r) {
+            if (r.streamComposition) {
+                // A stream's composition that lists the stream's own primary
+                // fluid: the bound record is the mixture, and the member is
+                // the pure fluid, a record of its own.
+                member = prop_cache_pure_twin(prop_cache(), r.ObjectName());
+            } else {
+                // A stored mixture that names itself is a cycle: no record.
+                if (!r.selfReferenceReported)
+                    m_printf("composition of mixture '%s' names the mixture itself; that member is left out",
+                             r.ObjectName());
+                r.selfReferenceReported = 1;
+                member = nullptr;
+            }
+        }
+        r.memberRecords[i] = member;
+        if (member && member->IsValid() && r.streamBound) BindStream(*member, r.stream, 1);
+    }
+}
+
+void ReleaseStream(CdvPropertyObject& r)
+{
+    delete r.stream;
+    r.stream = nullptr;
+    track_binding(r);
+}
+
+void BindStream(CdvPropertyObject& r, const CdvValueObject* stream, int releaseOnly)
+{
+    if (!stream || !stream->IsValid() || releaseOnly) {
+        ReleaseStream(r);
+        r.streamBound = 0;
+        track_binding(r);
+        return;
+    }
+    // The new handle is made before the old one goes, so that a record can be
+    // bound to its own current handle.
+    auto* handle = new (0) CdvGenericObject(stream->UserInstance(), stream->FnWithPath(), stream->ObjectName(),
+                                            0, nullptr, 0);
+    delete r.stream;
+    r.stream = handle;
+    r.streamBound = handle ? 1 : 0;
+    track_binding(r);
+    LoadComposition(r);
+}
+
+void UnbindStream(CdvPropertyObject& r)
+{
+    const bool hadStreamComposition = r.streamComposition;
+    if (hadStreamComposition) r.ResetComposition();
+    ReleaseStream(r);
+    r.streamBound = 0;
+    // A mixture whose own composition the stream's had replaced gets its own
+    // members back.
+    if (hadStreamComposition && r.ownComposition) LoadComposition(r);
+    track_binding(r);
+}
+
+int stored_composition_basis(const char* name, char* basis)
+{
+        bool fits = false;
+        const std::string_view fluid = bounded_view(name, SHORT_TEXT_CAPACITY, &fits);
+        if (!name || !basis || fluid.empty() || !fits) return 0;
+        std::uint32_t userInstance = 0;
+        char path[PXPROP_PATH_CAPACITY];
+        pxprop_location(&userInstance, path);
+        CdvSysGenericObject object(userInstance, path, name, 0, nullptr);
+        if (!object.IsValid()) return 0;
+        char compositionName[SHORT_TEXT_CAPACITY] = "";
+        if (!object.GetValueWithInheritance(kCompositionSlot, compositionName, nullptr, sizeof compositionName))
+            return 0;
+        CdvSysGenericObject composition(userInstance, path, compositionName, 0, nullptr);
+        if (!composition.IsValid()) return 0;
+        read_basis(composition, basis);
+        return 1;
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT int comp_get_composition(const char* name, char* basis)
+{
+    return guarded(0, [&] { return stored_composition_basis(name, basis); });
+}
+
+VIREO_EXPORT int comp_get_composition_for_stream(const CdvStream* stream, char* basis)
+{
+    return guarded(0, [&] {
+        if (!stream || !basis || !stream->IsValid()) return 0;
+        char compositionName[SHORT_TEXT_CAPACITY] = "";
+        if (!stream->GetValueWithInheritance(kCompositionSlot, compositionName, nullptr, sizeof compositionName))
+            return 0;
+        CdvSysGenericObject composition(stream->UserInstance(), stream->Fn(), compositionName, 0, nullptr);
+        if (!composition.IsValid()) return 0;
+        read_basis(composition, basis);
+        return 1;
+    });
+}

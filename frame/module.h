@@ -1,0 +1,47 @@
+// Module state: the data set's location and the record cache.
+#ifndef VIREO_FRAME_MODULE_H
+#define VIREO_FRAME_MODULE_H
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame/property_record.h"
+#include "host_strings.h"
+
+namespace vireo {
+
+inline constexpr int PXPROP_PATH_CAPACITY = 256;
+
+// The record cache, null before Vireo32_Initialize and after Vireo32_Terminate.
+CStrList* prop_cache();
+
+// Ensures a record for name exists in the cache (loading it on first use).
+// An empty name, a name that is being loaded (a composition that leads back
+// to its own mixture) or a failed allocation adds nothing.
+void prop_cache_add(CStrList* cache, std::string_view name);
+// A second record of the fluid name, never bound to a stream: it stands for
+// the fluid where a stream's composition lists the stream's own primary
+// fluid among its members (the bound record is then the mixture).
+CdvPropertyObject* prop_cache_pure_twin(CStrList* cache, const char* name);
+// The cached record of name, or null.
+CdvPropertyObject* prop_cache_find(CStrList* cache, std::string_view name);
+// Releases every cached record from any stream binding.
+void prop_cache_unbind_all(CStrList* cache);
+// Destroys every record and the list.
+void prop_cache_clear(CStrList* cache);
+
+// The record of name, created and loaded if needed; null when there is no
+// cache or the record cannot be had.
+CdvPropertyObject* cached_record(std::string_view name);
+
+// Location of the pxprop data set.
+void pxprop_location(std::uint32_t* userInstance, char* path /* PXPROP_PATH_CAPACITY */);
+
+// Records bound to a stream (or holding a stream's composition) are kept on
+// a list, so that releasing every binding visits only those.
+void track_binding(CdvPropertyObject& record);
+void untrack_binding(CdvPropertyObject& record);
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,184 @@
+// Construction and loading of the property record.
+#include "frame/property_record.h"
+
+#include <cstring>
+
+#include "frame/mixture.h"
+#include "frame/text.h"
+#include "host_services.h"
+
+namespace {
+
+struct NumberSlot {
+    const char* slot;
+    const char* description;
+    double CdvPropertyObject::*field;
+};
+
+using R = CdvPropertyObject;
+
+// "MolWt" to "HvapTMax", in the data set's order.
+constexpr NumberSlot kConstants[] = {
+    {"MolWt", "molecular weight", &R::MolWt},
+    {"Tfp", "normal freezing point", &R::Tfp},
+    {"Tb", "normal boiling point", &R::Tb},
+    {"Tc", "critical temperature", &R::Tc},
+    {"Pc", "critical pressure", &R::Pc},
+    {"Vc", "critical volumn", &R::Vc},
+    {"Zc", "critical compressibility factor", &R::Zc},
+    {"Omega", "Pitzer's accentricity factor", &R::Omega},
+    {"DenLiq", "liquid density", &R::DenLiq},
+    {"Tden", "liquid density reference temperature", &R::Tden},
+    {"DipMom", "dipole moment", &R::DipMom},
+    {"CpVapA3", "Cp vapor equation 3 parameter A", &R::CpVapA3},
+    {"CpVapB3", "Cp vapor equation 3 parameter B", &R::CpVapB3},
+    {"CpVapC3", "Cp vapor equation 3 parameter C", &R::CpVapC3},
+    {"CpVapD3", "Cp vapor equation 3 parameter D", &R::CpVapD3},
+    {"CpVapE3", "Cp vapor equation 3 parameter E", &R::CpVapE3},
+    {"CpVapTMin3", "Minimum temperature for Cp equation 3", &R::CpVapTMin3},
+    {"CpVapTMax3", "Maximum temperature for Cp equation 3", &R::CpVapTMax3},
+    {"CpLiqA", "Cp liquid equation parameter A", &R::CpLiqA},
+    {"CpLiqB", "Cp liquid equation parameter B", &R::CpLiqB},
+    {"CpLiqC", "Cp liquid equation parameter C", &R::CpLiqC},
+    {"CpLiqD", "Cp liquid equation parameter D", &R::CpLiqD},
+    {"CpLiqTMax", "Maximum temperature for validity of Cp liquid equation", &R::CpLiqTMax},
+    {"CpLiqTMin", "Minimum temperature for validity of Cp liquid equation", &R::CpLiqTMin},
+    {"VisVapA", "Vapor Viscosity equation parameter A", &R::VisVapA},
+    {"VisVapB", "Vapor Viscosity equation parameter B", &R::VisVapB},
+    {"VisVapC", "Vapor Viscosity equation parameter C", &R::VisVapC},
+    {"VisVapTMin", "Minimum temperature for validity of vapor viscosity equation", &R::VisVapTMin},
+    {"VisVapTMax", "Maximum temperature for validity of vapor viscosity equation", &R::VisVapTMax},
+    {"VisLiqA", "Liquid Viscosity equation parameter A", &R::VisLiqA},
+    {"VisLiqB", "Liquid Viscosity equation parameter B", &R::VisLiqB},
+    {"VisLiqC", "Liquid Viscosity equation parameter C", &R::VisLiqC},
+    {"VisLiqD", "Liquid Viscosity equation paramater D", &R::VisLiqD},
+    {"VisLiqTMin", "Minimum temperature for validity of liquid viscosity equation", &R::VisLiqTMin},
+    {"VisLiqTMax", "Maximum temperature for validity of liquid viscosity equation", &R::VisLiqTMax},
+    {"DelHg", "Standard enthalpy of formation", &R::DelHg},
+    {"DelGf", "Standard gibbs energy of formation", &R::DelGf},
+    {"VapPA", "Vapor Pressure equation parameter A", &R::VapPA},
+    {"VapPB", "Vapor Pressure equation parameter B", &R::VapPB},
+    {"VapPC", "Vapor Pressure equation parameter C", &R::VapPC},
+    {"VapPD", "Vapor Pressure equation parameter D", &R::VapPD},
+    {"VapPE", "Vapor Pressure equation parameter E", &R::VapPE},
+    {"VapPTMin", "Minimum temperature for validity of vapor pressure equation", &R::VapPTMin},
+    {"VapPTMax", "Maximum temperature for validity of vapor pressure equation", &R::VapPTMax},
+    {"Hvap", "Heat of Vaporization at normal boiling point", &R::Hvap},
+    {"HvapA", "Enthalpy of vaporization parameter A", &R::HvapA},
+    {"HvapTh", "Enthalpy of vaporization parameter Th", &R::HvapTh},
+    {"Hvapn", "Enthalpy of vaporization parameter n", &R::Hvapn},
+    {"HvapTMin", "Minimum temperature for validity of enthalpy of vaporization equation", &R::HvapTMin},
+    {"HvapTMax", "Maximum temperature for validity of enthalpy of vaporization equation", &R::HvapTMax},
+};
+
+constexpr NumberSlot kGasConductivity[] = {
+    {"KVapA", "Low Pressure K equation parameter A", &R::KVapA},
+    {"KVapB", "Low Pressure K equation parameter B", &R::KVapB},
+    {"KVapC", "Low Pressure K equation parameter C", &R::KVapC},
+    {"KVapTMin", "Low Pressure K equation lower temperature limit", &R::KVapTMin},
+    {"KVapTMax", "Low Pressure K equation upper temperature limit", &R::KVapTMax},
+};
+
+constexpr NumberSlot kLiquidConductivity[] = {
+    {"KLiqA", "Liquid K equation parameter A", &R::KLiqA},
+    {"KLiqB", "Liquid K equation parameter B", &R::KLiqB},
+    {"KLiqC", "Liquid K equation parameter C", &R::KLiqC},
+    {"KLiqTMin", "Liquid K equation lower temperature limit", &R::KLiqTMin},
+    {"KLiqTMax", "Liquid K equation upper temperature limit", &R::KLiqTMax},
+};
+
+constexpr NumberSlot kLiquidDensity[] = {
+    {"DenLiqA", "Liquid density equation parameter A", &R::DenLiqA},
+    {"DenLiqB", "Liquid density equation parameter B", &R::DenLiqB},
+    {"DenLiqTd", "Liquid density equation parameter Td", &R::DenLiqTd},
+    {"DenLiqn", "Liquid density equation parameter n", &R::DenLiqn},
+    {"DenLiqTMin", "Liquid density equation lower temperature limit", &R::DenLiqTMin},
+    {"DenLiqTMax", "Liquid density equation upper temperature limit", &R::DenLiqTMax},
+};
+
+constexpr NumberSlot kSurfaceTension[] = {
+    {"SfTnA", "Surface Tension equation parameter A", &R::SfTnA},
+    {"SfTnTs", "Surface Tension equation parameter Ts", &R::SfTnTs},
+    {"SfTnn", "Surface Tension equation parameter n", &R::SfTnn},
+    {"SfTnTMin", "Surface Tension equation lower temperature limit", &R::SfTnTMin},
+    {"SfTnTMax", "Surface Tension equation upper temperature limit", &R::SfTnTMax},
+};
+
+}  // namespace
+
+CdvPropertyObject::CdvPropertyObject(std::uint32_t userInstance, const char* dataSetPath, const char* name)
+    : CdvSysGenericObject(userInstance, dataSetPath, name, 0, nullptr)
+{
+    vireo::LoadComposition(*this);
+    ownComposition = isMixture;
+    if (!isMixture) LoadConstants();
+}
+
+CdvPropertyObject::~CdvPropertyObject()
+{
+    ResetComposition();
+    vireo::ReleaseStream(*this);
+}
+
+void CdvPropertyObject::ResetComposition()
+{
+    for (int i = 0; i < vireo::MAX_MEMBERS; ++i) {
+        memberFractions[i] = 0.0;
+        memberNames[i].Empty();
+        memberRecords[i] = nullptr;
+    }
+    memberCount = 0;
+    streamComposition = 0;
+    isMixture = 0;
+    overFull = 0;
+}
+
+void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
+{
+    if (!slotName || !slotName[0] || !description || !description[0] || !target) return;
+    CdvSlot slot(nullptr, 0);
+    slot.Clear();
+    GetValueWithInheritance(slotName, slot, nullptr);
+    *target = (slot.IsValid() && slot.IsNumber()) ? slot.Number() : 0.0;
+}
+
+namespace {
+
+// A text slot: copied into its field when it holds a text that fits; a text
+// too long for the field leaves it empty (a cut-off formula or type would
+// be some other text) and says so.
+void read_text_slot(CdvPropertyObject& record, const char* slotName, char* field, std::size_t capacity)
+{
+    CdvSlot slot(nullptr, 0);
+    slot.Clear();
+    record.GetValueWithInheritance(slotName, slot, nullptr);
+    if (!slot.IsValid() || !slot.IsText()) return;
+    const char* text = slot.Text();
+    if (std::strlen(text) >= capacity) {
+        m_printf("slot '%s' of '%s' holds a text longer than %zu characters; it is ignored", slotName,
+                 record.ObjectName(), capacity - 1);
+        return;
+    }
+    vireo::copy_text(field, capacity, text);
+}
+
+template <std::size_t N>
+void read_number_slots(CdvPropertyObject& record, const NumberSlot (&slots)[N])
+{
+    for (const NumberSlot& s : slots) record.ReadNumberSlot(s.slot, s.description, &(record.*s.field));
+}
+
+}  // namespace
+
+void CdvPropertyObject::LoadConstants()
+{
+    if (!IsValid()) return;
+    read_text_slot(*this, "Chem Form", chemForm, sizeof chemForm);
+    read_number_slots(*this, kConstants);
+    read_text_slot(*this, "Polarity", polarity, sizeof polarity);
+    read_number_slots(*this, kGasConductivity);
+    read_number_slots(*this, kLiquidConductivity);
+    read_number_slots(*this, kLiquidDensity);
+    read_text_slot(*this, "Fluid Type", fluidType, sizeof fluidType);
+    read_number_slots(*this, kSurfaceTension);
+}

@@ -1,0 +1,96 @@
+// The property record: one per fluid name, the stored object of that name in
+// the pxprop data set with its constants copied into plain fields, so that the
+// correlations read fields and never the store. A mixture record carries its
+// members instead of constants; a record bound to a host stream carries its own
+// handle on that stream for the length of one call.
+#ifndef VIREO_FRAME_PROPERTY_RECORD_H
+#define VIREO_FRAME_PROPERTY_RECORD_H
+
+#include <cstdint>
+
+#include "object_store.h"
+#include "host_strings.h"
+
+namespace vireo {
+
+inline constexpr int MAX_MEMBERS = 25;
+inline constexpr int TEXT_SLOT_CAPACITY = 256;   // chemForm, polarity
+inline constexpr int SHORT_TEXT_CAPACITY = 128;  // fluidType, fractionBasis, names
+
+}  // namespace vireo
+
+class CdvPropertyObject : public CdvSysGenericObject {
+public:
+    CdvPropertyObject(std::uint32_t userInstance, const char* dataSetPath, const char* name);
+    ~CdvPropertyObject() override;
+
+    CdvPropertyObject(const CdvPropertyObject&) = delete;
+    CdvPropertyObject& operator=(const CdvPropertyObject&) = delete;
+
+    // Reads every constant slot into its field (nothing when the object is
+    // not valid).
+    void LoadConstants();
+    // One numeric slot, read with inheritance: its number, or 0.0 when the
+    // slot is missing or not a number.
+    void ReadNumberSlot(const char* slotName, const char* description, double* target);
+    // Clears the mixture fields.
+    void ResetComposition();
+
+    // Constants, in the data set's slot order.
+    char chemForm[vireo::TEXT_SLOT_CAPACITY] = {};
+    double MolWt = 0, Tfp = 0, Tb = 0, Tc = 0, Pc = 0, Vc = 0, Zc = 0, Omega = 0;
+    double DenLiq = 0, Tden = 0, DipMom = 0;
+    double CpVapA3 = 0, CpVapB3 = 0, CpVapC3 = 0, CpVapD3 = 0, CpVapE3 = 0;
+    double CpVapTMin3 = 0, CpVapTMax3 = 0;
+    double CpLiqA = 0, CpLiqB = 0, CpLiqC = 0, CpLiqD = 0, CpLiqTMax = 0, CpLiqTMin = 0;
+    double VisVapA = 0, VisVapB = 0, VisVapC = 0, VisVapTMin = 0, VisVapTMax = 0;
+    double VisLiqA = 0, VisLiqB = 0, VisLiqC = 0, VisLiqD = 0, VisLiqTMin = 0, VisLiqTMax = 0;
+    double DelHg = 0, DelGf = 0;
+    double VapPA = 0, VapPB = 0, VapPC = 0, VapPD = 0, VapPE = 0, VapPTMin = 0, VapPTMax = 0;
+    double Hvap = 0, HvapA = 0, HvapTh = 0, Hvapn = 0, HvapTMin = 0, HvapTMax = 0;
+    char polarity[vireo::TEXT_SLOT_CAPACITY] = {};
+    double KVapA = 0, KVapB = 0, KVapC = 0, KVapTMin = 0, KVapTMax = 0;
+    char fluidType[vireo::SHORT_TEXT_CAPACITY] = {};
+    double KLiqA = 0, KLiqB = 0, KLiqC = 0, KLiqTMin = 0, KLiqTMax = 0;
+    double SfTnA = 0, SfTnTs = 0, SfTnn = 0, SfTnTMin = 0, SfTnTMax = 0;
+    double DenLiqA = 0, DenLiqB = 0, DenLiqTd = 0, DenLiqn = 0, DenLiqTMin = 0, DenLiqTMax = 0;
+
+    // Mixture and stream fields.
+    CdvGenericObject* stream = nullptr;  // own handle on the bound stream
+    int streamBound = 0;
+    int memberCount = 0;
+    CdvPropertyObject* memberRecords[vireo::MAX_MEMBERS] = {};
+    CdvString memberNames[vireo::MAX_MEMBERS];
+    double memberFractions[vireo::MAX_MEMBERS] = {};
+    char fractionBasis[vireo::SHORT_TEXT_CAPACITY] = {};
+    int streamComposition = 0;
+    int isMixture = 0;
+    // The composition named more member slots than there are places: its
+    // property values are not available.
+    int overFull = 0;
+    int overFullReported = 0;
+    int selfReferenceReported = 0;
+    // The record is a mixture by its own stored composition.
+    int ownComposition = 0;
+
+    // Read accessors.
+    const char* ChemForm() const { return chemForm; }
+    int IsMixture() const { return isMixture; }
+    int StreamComposition() const { return streamComposition; }
+    int StreamBound() const { return streamBound; }
+
+    // The corresponding liquid and gas records, remembered once the lists
+    // that decide them are loaded (they never change afterwards).
+    CdvPropertyObject* corspLiquid = nullptr;
+    CdvPropertyObject* corspGas = nullptr;
+    bool corspLiquidKnown = false;
+    bool corspGasKnown = false;
+
+    // Bookkeeping of the module: the list of records bound to a stream, so
+    // that releasing every binding costs nothing when none is bound.
+    CdvPropertyObject* boundPrev = nullptr;
+    CdvPropertyObject* boundNext = nullptr;
+    bool inBoundList = false;
+};
+
+#endif

@@ -1,0 +1,48 @@
+/* Host services the property library imports under their plain names:
+ * the units service, the settings lookups that locate the data set, and the
+ * message output. A real host provides the same functions. */
+#ifndef VIREO_HOST_SERVICES_H
+#define VIREO_HOST_SERVICES_H
+
+#include "host_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Units service. units_adjust converts *in from the unit text `from` to the
+ * unit text `to` and writes the result to *out. It returns 0 on success; when
+ * either text cannot be understood or the two are not convertible it writes
+ * NaN to *out and returns nonzero. It never writes to `buffer` (whose size the
+ * caller does not pass). The service converts whether or not it is open. */
+VIREOHOST_API int units_is_open(void);
+VIREOHOST_API int units_open(void);
+VIREOHOST_API int units_close(void);
+VIREOHOST_API int units_adjust(const char* from, const char* to, const double* in, double* out,
+                               char* buffer, const char* option1, const char* option2);
+
+/* Host registry: the directory stored under `key` ("SystemCacheDir"), copied
+ * into buffer (at most capacity characters, terminator included). Returns
+ * nonzero when the key is known and the value fits; otherwise the buffer holds
+ * an empty text. */
+VIREOHOST_API int ZAKRegGetInstallDir(const char* key, char* buffer, int capacity);
+
+/* Profile lookup: the value of key in section, or `def` when absent. Copies
+ * at most size characters, terminator included, and returns the length
+ * copied. */
+VIREOHOST_API unsigned GetProfileStringA(const char* section, const char* key, const char* def,
+                                         char* buffer, unsigned size);
+
+/* Message output. Goes to the sink set with vh_set_message_sink (vireohost.h),
+ * by default to standard error, one message per call. */
+VIREOHOST_API int m_printf(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,149 @@
+// The registry of data sets: file data sets parsed once per file and kept, and
+// the in-memory data sets of the host API.
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+
+#include "messages.h"
+#include "store.h"
+
+namespace vireohost {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    NameMap<std::shared_ptr<DataSet>> byHostPath;  // host path as given -> parsed file
+    NameMap<std::shared_ptr<DataSet>> byFile;      // canonical file -> parsed file
+    NameMap<std::shared_ptr<DataSet>> memory;      // in-memory data sets, by name (never dropped)
+};
+
+Registry& registry() {
+    static Registry instance;
+    return instance;
+}
+
+std::string canonical_file(const std::string& file) {
+    std::error_code ec;
+    auto canonical = std::filesystem::canonical(file, ec);
+    return ec ? file : canonical.string();
+}
+
+std::shared_ptr<DataSet> open_file_dataset(std::string_view hostPath) {
+    Registry& r = registry();
+    std::vector<std::string> messages;
+    std::shared_ptr<DataSet> ds;
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (auto it = r.byHostPath.find(hostPath); it != r.byHostPath.end()) return it->second;
+        auto file = resolve_host_path(hostPath);
+        if (!file) return nullptr;
+        const std::string key = canonical_file(*file);
+        if (auto it = r.byFile.find(key); it != r.byFile.end()) {
+            ds = it->second;
+        } else {
+            ds = read_dataset_file(*file, messages);
+            r.byFile.emplace(key, ds);
+        }
+        r.byHostPath.emplace(std::string(hostPath), ds);
+    }
+    // Messages go out after the lock is released: a sink may open objects.
+    for (const std::string& message : messages) emit_message(message.c_str());
+    return ds;
+}
+
+}  // namespace
+
+const Slot* StoredObject::find_slot(std::string_view slot) const {
+    auto it = slotIndex.find(slot);
+    return it == slotIndex.end() ? nullptr : &slots[it->second];
+}
+
+void StoredObject::rebuild_index() {
+    slotIndex.clear();
+    for (std::size_t i = 0; i < slots.size(); ++i) slotIndex.try_emplace(slots[i].name, i);
+}
+
+StoredObject* DataSet::find_object(std::string_view name) const {
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second.get();
+}
+
+void DataSet::add_object(std::shared_ptr<StoredObject> object) {
+    if (byName.find(std::string_view(object->name)) != byName.end()) return;
+    byName.emplace(object->name, object);
+    objects.push_back(std::move(object));
+}
+
+const Slot* find_slot_inherited(const StoredObject& object, std::string_view slot, int* depth) {
+    const StoredObject* visited[kMaxInheritanceDepth + 1];
+    int steps = 0;
+    const StoredObject* current = &object;
+    for (;;) {
+        if (const Slot* found = current->find_slot(slot)) {
+            if (depth) *depth = steps;
+            return found;
+        }
+        visited[steps] = current;
+        if (current->parent.empty() || steps == kMaxInheritanceDepth || !current->dataSet) return nullptr;
+        const StoredObject* parent = current->dataSet->find_object(current->parent);
+        if (!parent || parent->destroyed.load(std::memory_order_relaxed)) return nullptr;
+        for (int i = 0; i <= steps; ++i)
+            if (visited[i] == parent) return nullptr;  // a loop: stop at the first object met twice
+        ++steps;
+        current = parent;
+    }
+}
+
+std::shared_ptr<DataSet> memory_dataset(std::string_view name, bool create) {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto it = r.memory.find(name); it != r.memory.end()) return it->second;
+    if (!create) return nullptr;
+    auto ds = std::make_shared<DataSet>();
+    ds->inMemory = true;
+    ds->path = std::string(kMemoryPrefix) + std::string(name);
+    r.memory.emplace(std::string(name), ds);
+    return ds;
+}
+
+std::shared_ptr<DataSet> open_dataset(std::string_view hostPath) {
+    if (hostPath.substr(0, kMemoryPrefix.size()) == kMemoryPrefix)
+        return memory_dataset(hostPath.substr(kMemoryPrefix.size()), false);
+    return open_file_dataset(hostPath);
+}
+
+std::shared_ptr<StoredObject> open_object(std::string_view hostPath, std::string_view name) {
+    auto ds = open_dataset(hostPath);
+    if (!ds) return nullptr;
+    if (ds->inMemory) {
+        // In-memory data sets are never dropped; the object itself may be
+        // destroyed and is then marked so.
+        std::shared_lock<std::shared_mutex> lock(ds->mutex);
+        auto it = ds->byName.find(name);
+        return it == ds->byName.end() ? nullptr : it->second;
+    }
+    StoredObject* object = ds->find_object(name);
+    if (!object) return nullptr;
+    // Shares ownership of the whole file data set, which the parent chain needs.
+    return std::shared_ptr<StoredObject>(ds, object);
+}
+
+void forget_file_datasets() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.byHostPath.clear();
+    r.byFile.clear();
+}
+
+bool copy_bounded(std::string_view text, char* buffer, std::size_t capacity) noexcept {
+    if (!buffer || capacity == 0) return false;
+    if (text.size() >= capacity) {
+        buffer[0] = '\0';
+        return false;
+    }
+    std::memcpy(buffer, text.data(), text.size());
+    buffer[text.size()] = '\0';
+    return true;
+}
+
+}  // namespace vireohost

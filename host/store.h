@@ -1,0 +1,132 @@
+// Internal: the object store's data model, its registry of data sets, host
+// path mapping and the TOML readers. Not installed; used by host/*.cpp only.
+#ifndef VIREO_HOST_STORE_H
+#define VIREO_HOST_STORE_H
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vireohost {
+
+struct TransparentHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using NameMap = std::unordered_map<std::string, T, TransparentHash, std::equal_to<>>;
+
+struct SlotValue {
+    enum class Kind : unsigned char { Number, NumberUnits, Text, List };
+    Kind kind = Kind::Number;
+    double number = 0.0;
+    std::string text;  // the text of a Text value, the unit text of a NumberUnits value
+    std::vector<std::string> list;
+};
+
+struct Slot {
+    std::string name;
+    SlotValue value;
+};
+
+struct DataSet;
+
+struct StoredObject {
+    DataSet* dataSet = nullptr;  // the owner; outlives every handle (see open_object)
+    std::string name;
+    std::string parent;  // "" when the object inherits from nothing
+    std::vector<Slot> slots;  // in file (or creation) order
+    NameMap<std::size_t> slotIndex;
+    std::atomic<bool> destroyed{false};  // in-memory objects only
+
+    const Slot* find_slot(std::string_view slot) const;
+    void rebuild_index();
+};
+
+// A data set: parsed from a file (immutable once built, read without locks) or
+// in memory (edited through the host API, guarded by `mutex`).
+struct DataSet {
+    std::string path;  // the resolved file, or "mem:" + name
+    bool inMemory = false;
+    mutable std::shared_mutex mutex;  // used only when inMemory
+    std::vector<std::shared_ptr<StoredObject>> objects;  // in file (or creation) order
+    NameMap<std::shared_ptr<StoredObject>> byName;
+
+    StoredObject* find_object(std::string_view name) const;
+    void add_object(std::shared_ptr<StoredObject> object);  // names unique; a repeat is ignored
+};
+
+// Shared lock on an in-memory data set; nothing for a file data set.
+class ReadGuard {
+public:
+    explicit ReadGuard(const DataSet* ds) : ds_(ds && ds->inMemory ? ds : nullptr) {
+        if (ds_) ds_->mutex.lock_shared();
+    }
+    ~ReadGuard() {
+        if (ds_) ds_->mutex.unlock_shared();
+    }
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+    const DataSet* ds_;
+};
+
+// Longest parent chain the inheriting reads follow.
+constexpr int kMaxInheritanceDepth = 64;
+
+// The slot `slot` of `object` or of the nearest object up its parent chain
+// that has it; null when none has it. `depth` receives the number of parent
+// steps taken. Call under the object's ReadGuard. The walk stops at the first
+// object met twice and after kMaxInheritanceDepth steps.
+const Slot* find_slot_inherited(const StoredObject& object, std::string_view slot, int* depth);
+
+// ---- registry ----
+
+constexpr std::string_view kMemoryPrefix = "mem:";
+
+// The data set behind a host path: a parsed file (parsed on first use and kept)
+// or an in-memory data set. Null when the file does not exist or the in-memory
+// data set was never created. A missing file is not remembered.
+std::shared_ptr<DataSet> open_dataset(std::string_view hostPath);
+// The object `name` of the data set behind hostPath, or null. The pointer keeps
+// a file data set alive for as long as the handle lives.
+std::shared_ptr<StoredObject> open_object(std::string_view hostPath, std::string_view name);
+// The in-memory data set `name`, created on first use when `create`.
+std::shared_ptr<DataSet> memory_dataset(std::string_view name, bool create);
+void forget_file_datasets();
+
+// ---- host paths ----
+
+// The file a host path maps to: backslashes separate components, each
+// component exact or else matched without regard to case, the last one a file
+// or else the same name + ".toml". Empty when nothing matches.
+std::optional<std::string> resolve_host_path(std::string_view hostPath);
+
+// ---- TOML readers ----
+
+// Parses a data-set file. Problems are appended to `messages` (one per
+// skipped value; one for a file that does not parse, which then yields a data
+// set with no objects).
+std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<std::string>& messages);
+
+// Section -> key -> text of a settings file; only text values are taken.
+using SettingsTable = std::map<std::string, std::map<std::string, std::string>>;
+bool read_settings_file(const std::string& file, SettingsTable& out, std::vector<std::string>& messages);
+
+// ---- helpers ----
+
+// Copies text with its terminator into buffer when it fits capacity; otherwise
+// leaves an empty text (when capacity allows) and returns false.
+bool copy_bounded(std::string_view text, char* buffer, std::size_t capacity) noexcept;
+
+}  // namespace vireohost
+
+#endif

@@ -1,0 +1,422 @@
+// Units service over UDUNITS-2.
+//
+// Unit texts in the host's dialect ("W/M/DEG K", "BTU/HR/FT/DEG F", "LB/FT3")
+// are translated token by token into UDUNITS expressions; a text the dialect
+// does not cover is handed to UDUNITS as it stands. Each (from, to) pair is
+// resolved once into an affine conversion y = slope * x + offset and cached.
+#include <udunits2.h>
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host_services.h"
+
+namespace {
+
+// ---- the host's unit dialect ----
+
+// A dialect token and its UDUNITS spelling. Temperatures have two: the
+// absolute scale (a text that is a single temperature) and the interval (a
+// temperature inside a compound unit such as W/M/DEG K).
+struct DialectUnit {
+    std::string_view token;
+    std::string_view udunits;
+    std::string_view absolute;  // temperatures only
+};
+
+// The calorie is the thermochemical calorie (4.184 J exactly) and the Btu the
+// International Table Btu (1055.05585262 J). Tokens compare without regard to
+// case, so "MPA" is the megapascal and "MN" the millinewton.
+constexpr DialectUnit kDialect[] = {
+    // temperature
+    {"DEG K", "K", "K"},
+    {"DEG C", "K", "degree_Celsius"},
+    {"DEG F", "(K/1.8)", "degF"},
+    {"DEG R", "(K/1.8)", "degR"},
+    {"K", "K", "K"},
+    // pressure
+    {"ATM", "atm", {}},
+    {"BAR", "bar", {}},
+    {"MBAR", "mbar", {}},
+    {"PA", "Pa", {}},
+    {"KPA", "kPa", {}},
+    {"MPA", "MPa", {}},
+    {"PSI", "(6894.757293168361 Pa)", {}},
+    {"PSIA", "(6894.757293168361 Pa)", {}},
+    {"MMHG", "(133.322387415 Pa)", {}},
+    {"TORR", "(101325/760 Pa)", {}},
+    // energy and power
+    {"J", "J", {}},
+    {"KJ", "kJ", {}},
+    {"MJ", "MJ", {}},
+    {"CAL", "(4.184 J)", {}},
+    {"KCAL", "(4184 J)", {}},
+    {"BTU", "(1055.05585262 J)", {}},
+    {"ERG", "erg", {}},
+    {"W", "W", {}},
+    {"KW", "kW", {}},
+    // mass and amount of substance
+    {"KG", "kg", {}},
+    {"G", "g", {}},
+    {"GM", "g", {}},
+    {"MG", "mg", {}},
+    {"LB", "(0.45359237 kg)", {}},
+    {"LBM", "(0.45359237 kg)", {}},
+    {"MOL", "mol", {}},
+    {"GMOL", "mol", {}},
+    {"G MOL", "mol", {}},
+    {"GM MOL", "mol", {}},
+    {"KMOL", "kmol", {}},
+    {"KGMOL", "kmol", {}},
+    {"KG MOL", "kmol", {}},
+    {"LBMOL", "(453.59237 mol)", {}},
+    {"LB MOL", "(453.59237 mol)", {}},
+    // length and volume
+    {"M", "m", {}},
+    {"CM", "cm", {}},
+    {"MM", "mm", {}},
+    {"KM", "km", {}},
+    {"FT", "(0.3048 m)", {}},
+    {"IN", "(0.0254 m)", {}},
+    {"L", "(0.001 m3)", {}},
+    {"LITER", "(0.001 m3)", {}},
+    {"ML", "(1e-6 m3)", {}},
+    {"CC", "(1e-6 m3)", {}},
+    {"GAL", "(3.785411784e-3 m3)", {}},
+    // time
+    {"S", "s", {}},
+    {"SEC", "s", {}},
+    {"MIN", "(60 s)", {}},
+    {"H", "(3600 s)", {}},
+    {"HR", "(3600 s)", {}},
+    {"DAY", "(86400 s)", {}},
+    // viscosity and force
+    {"P", "(0.1 Pa.s)", {}},
+    {"CP", "(0.001 Pa.s)", {}},
+    {"UP", "(1e-7 Pa.s)", {}},
+    {"N", "N", {}},
+    {"KN", "kN", {}},
+    {"MN", "mN", {}},
+    {"DYN", "(1e-5 N)", {}},
+    {"DYNE", "(1e-5 N)", {}},
+};
+
+// Tokens whose meaning hangs on their case; compared exactly, before the dialect.
+constexpr DialectUnit kCaseSensitive[] = {
+    {"mPa", "mPa", {}},
+};
+
+// Words that join the next word into one token ("DEG K", "LB MOL").
+constexpr std::string_view kJoiningWords[] = {"DEG", "G", "GM", "KG", "LB"};
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const DialectUnit* dialect_unit(std::string_view token) {
+    for (const DialectUnit& unit : kCaseSensitive)
+        if (unit.token == token) return &unit;
+    for (const DialectUnit& unit : kDialect)
+        if (equal_ignoring_case(unit.token, token)) return &unit;
+    return nullptr;
+}
+
+bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+struct Term {
+    const DialectUnit* unit;
+    int power;
+    bool denominator;
+};
+
+class DialectParser {
+public:
+    explicit DialectParser(std::string_view text) : text_(text) {}
+
+    // The UDUNITS expression of the whole text, or nothing when a token is unknown.
+    std::optional<std::string> translate() {
+        Term terms[16];
+        int count = 0;
+        bool denominator = false;
+        skip_blanks();
+        while (pos_ < text_.size()) {
+            if (count == 16) return std::nullopt;
+            auto term = read_term(denominator);
+            if (!term) return std::nullopt;
+            terms[count++] = *term;
+            skip_blanks();
+            if (pos_ >= text_.size()) break;
+            const char op = text_[pos_];
+            if (op == '/') {
+                // Everything after a solidus is in the denominator: W/M K is W/(M K).
+                denominator = true;
+                ++pos_;
+            } else if (op == '*' || op == '.' || op == '-') {
+                ++pos_;
+                if (op == '*' && pos_ < text_.size() && text_[pos_] == '*') return std::nullopt;
+            } else if (!is_letter(op)) {
+                return std::nullopt;
+            }
+            skip_blanks();
+            if (pos_ >= text_.size()) return std::nullopt;  // a trailing operator
+        }
+        if (count == 0) return std::nullopt;
+        return expression(terms, count);
+    }
+
+private:
+    void skip_blanks() {
+        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+    }
+
+    std::string_view read_word() {
+        const std::size_t begin = pos_;
+        while (pos_ < text_.size() && (is_letter(text_[pos_]) || text_[pos_] == '_')) ++pos_;
+        return text_.substr(begin, pos_ - begin);
+    }
+
+    // A word, joined to the next word when the two form one token ("DEG C").
+    std::optional<std::string> read_token() {
+        std::string_view word = read_word();
+        if (word.empty()) return std::nullopt;
+        std::string token(word);
+        for (std::string_view joining : kJoiningWords) {
+            if (!equal_ignoring_case(word, joining)) continue;
+            const std::size_t save = pos_;
+            skip_blanks();
+            std::string_view next = read_word();
+            std::string joined = token + " " + std::string(next);
+            if (!next.empty() && dialect_unit(joined)) return joined;
+            pos_ = save;
+        }
+        return token;
+    }
+
+    // A power written after a word: FT3, M^2, M-3, S^-1.
+    std::optional<int> read_power() {
+        int sign = 1;
+        const std::size_t save = pos_;
+        if (pos_ < text_.size() && text_[pos_] == '^') {
+            ++pos_;
+            if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) sign = text_[pos_++] == '-' ? -1 : 1;
+            if (pos_ >= text_.size() || !is_digit(text_[pos_])) return std::nullopt;
+        } else if (pos_ + 1 < text_.size() && text_[pos_] == '-' && is_digit(text_[pos_ + 1])) {
+            sign = -1;
+            ++pos_;
+        } else if (pos_ >= text_.size() || !is_digit(text_[pos_])) {
+            pos_ = save;
+            return 1;
+        }
+        int power = 0;
+        while (pos_ < text_.size() && is_digit(text_[pos_])) {
+            power = power * 10 + (text_[pos_++] - '0');
+            if (power > 99) return std::nullopt;
+        }
+        return sign * power;
+    }
+
+    std::optional<Term> read_term(bool denominator) {
+        auto token = read_token();
+        if (!token) return std::nullopt;
+        const DialectUnit* unit = dialect_unit(*token);
+        if (!unit) return std::nullopt;
+        auto power = read_power();
+        if (!power || *power == 0) return std::nullopt;
+        return Term{unit, *power, denominator};
+    }
+
+    static std::string expression(const Term* terms, int count) {
+        // A text that is one temperature to the first power is the absolute scale.
+        if (count == 1 && !terms[0].unit->absolute.empty() && terms[0].power == 1 && !terms[0].denominator)
+            return std::string(terms[0].unit->absolute);
+        std::string numerator, denominator;
+        for (int i = 0; i < count; ++i) {
+            std::string factor = "(" + std::string(terms[i].unit->udunits) + ")";
+            if (terms[i].power != 1) factor += "^" + std::to_string(terms[i].power);
+            std::string& side = terms[i].denominator ? denominator : numerator;
+            side += side.empty() ? factor : " * " + factor;
+        }
+        if (numerator.empty()) numerator = "1";
+        return denominator.empty() ? numerator : "(" + numerator + ")/(" + denominator + ")";
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// ---- UDUNITS ----
+
+struct Affine {
+    double slope = std::numeric_limits<double>::quiet_NaN();
+    double offset = 0.0;
+    bool ok = false;
+};
+
+class UnitSystem {
+public:
+    ~UnitSystem() {
+        if (system_) ut_free_system(system_);
+    }
+
+    // The conversion between two unit texts; not ok when either is not
+    // understood or the two are not convertible.
+    Affine conversion(std::string_view from, std::string_view to) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!load()) return {};
+        ut_unit* a = parse(from);
+        ut_unit* b = a ? parse(to) : nullptr;
+        Affine result;
+        if (a && b && ut_are_convertible(a, b)) {
+            if (cv_converter* converter = ut_get_converter(a, b)) {
+                // The span is a power of two, so a pure scale is recovered exactly.
+                constexpr double kSpan = 1048576.0;
+                result.offset = cv_convert_double(converter, 0.0);
+                result.slope = (cv_convert_double(converter, kSpan) - result.offset) / kSpan;
+                result.ok = std::isfinite(result.slope) && std::isfinite(result.offset);
+                cv_free(converter);
+            }
+        }
+        ut_free(a);
+        ut_free(b);
+        return result;
+    }
+
+private:
+    bool load() {
+        if (system_) return true;
+        if (tried_) return false;
+        tried_ = true;
+        ut_set_error_message_handler(ut_ignore);
+        system_ = ut_read_xml(VIREO_UDUNITS_XML);
+        if (!system_) system_ = ut_read_xml(nullptr);
+        return system_ != nullptr;
+    }
+
+    ut_unit* parse(std::string_view text) {
+        if (text.empty() || text.size() > kMaxUnitText) return nullptr;
+        std::string expression;
+        if (auto translated = DialectParser(text).translate())
+            expression = std::move(*translated);
+        else
+            expression = std::string(text);
+        ut_trim(expression.data(), UT_ASCII);
+        return ut_parse(system_, expression.c_str(), UT_ASCII);
+    }
+
+    static constexpr std::size_t kMaxUnitText = 255;
+    std::mutex mutex_;
+    ut_system* system_ = nullptr;
+    bool tried_ = false;
+};
+
+UnitSystem& unit_system() {
+    static UnitSystem instance;
+    return instance;
+}
+
+// ---- cache of resolved pairs ----
+
+struct PairView {
+    std::string_view from, to;
+};
+struct PairKey {
+    std::string from, to;
+};
+struct PairHash {
+    using is_transparent = void;
+    std::size_t operator()(const PairView& p) const {
+        const std::size_t a = std::hash<std::string_view>{}(p.from);
+        const std::size_t b = std::hash<std::string_view>{}(p.to);
+        return a ^ (b + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    }
+    std::size_t operator()(const PairKey& p) const { return (*this)(PairView{p.from, p.to}); }
+};
+struct PairEqual {
+    using is_transparent = void;
+    static PairView view(const PairKey& k) { return {k.from, k.to}; }
+    static PairView view(const PairView& v) { return v; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        return view(a).from == view(b).from && view(a).to == view(b).to;
+    }
+};
+
+class ConversionCache {
+public:
+    Affine conversion(std::string_view from, std::string_view to) {
+        {
+            std::shared_lock<std::shared_mutex> lock(mutex_);
+            auto it = map_.find(PairView{from, to});
+            if (it != map_.end()) return it->second;
+        }
+        Affine result = unit_system().conversion(from, to);
+        try {
+            std::unique_lock<std::shared_mutex> lock(mutex_);
+            if (map_.size() < kMaxEntries) map_.emplace(PairKey{std::string(from), std::string(to)}, result);
+        } catch (...) {
+            // Not cached; the conversion stands.
+        }
+        return result;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 4096;
+    std::shared_mutex mutex_;
+    std::unordered_map<PairKey, Affine, PairHash, PairEqual> map_;
+};
+
+ConversionCache& conversion_cache() {
+    static ConversionCache instance;
+    return instance;
+}
+
+std::atomic<int> g_openCount{0};
+
+}  // namespace
+
+extern "C" {
+
+int units_is_open(void) { return g_openCount.load() > 0 ? 1 : 0; }
+
+int units_open(void) {
+    g_openCount.fetch_add(1);
+    return 0;
+}
+
+int units_close(void) {
+    int count = g_openCount.load();
+    while (count > 0 && !g_openCount.compare_exchange_weak(count, count - 1)) {
+    }
+    return 0;
+}
+
+int units_adjust(const char* from, const char* to, const double* in, double* out, char*, const char*, const char*) {
+    if (!out) return 1;
+    *out = std::numeric_limits<double>::quiet_NaN();
+    if (!from || !to || !in) return 1;
+    try {
+        const Affine conversion = conversion_cache().conversion(from, to);
+        if (!conversion.ok) return 1;
+        *out = conversion.slope * *in + conversion.offset;
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+}  // extern "C"

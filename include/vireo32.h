@@ -1,0 +1,171 @@
+/* Vireo: physical properties of pure components, mixtures and process streams.
+ *
+ * The one public header of libvireo32.so. A C compiler accepts it; the three
+ * GetSlotValueInUnits overloads are in the C++-only section at the end.
+ *
+ * Units: temperature T in kelvin, pressure P in atmospheres, everywhere.
+ *
+ * Not-available results: a property that cannot be had returns -0.001 (the
+ * liquid viscosity -0.00001, the latent heat -0.001799, a compressibility
+ * factor without a positive root -1). A phase word other than "liquid" or
+ * "gas" gives 0; an empty phase word gives the not-available result. Phase
+ * words compare without regard to case.
+ *
+ * Every export tolerates null pointers and names longer than the library's
+ * 128-character buffers (they are not fluids of the data set: the
+ * not-available result), and a T or P that is not finite (the not-available
+ * result). Output texts are written to caller buffers of at least 128
+ * characters (the data-set path: 256) and never past them. Nothing is thrown
+ * across this boundary. Calls from several threads are serialised.
+ *
+ * Lifecycle: Vireo32_Initialize, then one of the data-set setters, then
+ * property calls in any order, and Vireo32_Terminate. Property calls made
+ * before Vireo32_Initialize (or after Vireo32_Terminate) have no record cache
+ * and give the not-available result.
+ */
+#ifndef VIREO32_H
+#define VIREO32_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+class CdvStream;
+class CdvValueObject;
+extern "C" {
+#else
+/* Host objects, opaque to C callers (see the host's vireohost.h). */
+typedef struct CdvStream CdvStream;
+typedef struct CdvValueObject CdvValueObject;
+#endif
+
+/* ---- lifecycle, data set, maths warm-up ---- */
+
+/* Creates the record cache (a second call changes nothing). */
+void Vireo32_Initialize(void);
+/* Destroys every cached record, the cache and the fluid-class lists. */
+void Vireo32_Terminate(void);
+/* Locates the pxprop data set for host mode `mode` ("ROV", any case, is ROV
+ * mode; anything else, null included, is ZAK mode). ZAK: the registry's
+ * "SystemCacheDir" + "\pxprop". ROV: the profile's Tolvenmark/PlumbDir, one
+ * trailing backslash removed, + "\size\pxprop". A composed path longer than
+ * 255 characters leaves the location empty (and says so through the host's
+ * message output). Always 1. */
+int lib_prop_init_set_pxprop_file_name(const char* mode);
+/* As above; ZAK mode appends "\PXPROP" and sets the host user instance, ROV
+ * mode keeps it. Always 1. */
+int lib_prop_init_set_pxprop_file_name_api_init(uint32_t userInstance, const char* mode);
+/* Copies the data-set path into path (256 characters). Always 1. */
+int lib_prop_init_get_pxprop_file_name(char* path);
+/* Stores the user instance and copies the path (256 characters). Always 1. */
+int lib_prop_init_get_pxprop_file_name_api(uint32_t* userInstance, char* path);
+/* The maths warm-up; changes no state and no result. */
+void lib_math_init(void);
+
+/* ---- composition queries ---- */
+
+/* 1 when the fluid (or the stream) has a stored composition, with its basis
+ * ("mole" or "mass"; "mole" when unstated) in basis (128 characters); 0 and
+ * basis unwritten otherwise. */
+int comp_get_composition(const char* name, char* basis);
+int comp_get_composition_for_stream(const CdvStream* stream, char* basis);
+
+/* ---- properties of a named fluid, and of the fluid of a host stream ----
+ * The stream forms take the fluid from the stream's "PRIMARY FLUID
+ * COMPONENT"; a "composition object" on the stream overrides the fluid's own
+ * composition for the call, and the stream's "MOLECULAR WEIGHT" is the
+ * fluid's molecular weight while bound. */
+
+/* Thermal conductivity, cal/(cm·s·K). */
+double lib_cond_for_phase(const char* name, double T, double P, const char* phase);
+double lib_cond_for_stream(const CdvStream* stream, double T, double P, const char* phase);
+/* Isobaric heat capacity, cal/(g·K). */
+double lib_cp_for_phase(const char* name, double T, double P, const char* phase);
+double lib_cp_for_stream(const CdvStream* stream, double T, double P, const char* phase);
+/* Cp/Cv of the gas (whatever the fluid's state); 0 when Cp or the molecular
+ * weight is not positive or Cp does not exceed R/M. */
+double lib_sp_heat_ratio(const char* name, double T, double P);
+/* Density, g/cm³. */
+double lib_den_for_phase(const char* name, double T, double P, const char* phase);
+double lib_den_for_stream(const CdvStream* stream, double T, double P, const char* phase);
+/* Heat of vaporization at T, cal/g; 0 at or above the temperature where it
+ * vanishes. P is not used. */
+double lib_hvap(const char* name, double T, double P);
+/* Latent heat: 1.799 × the heat of vaporization (the same quantity in
+ * BTU/lb); -0.001799 when the heat of vaporization is not available. */
+double lib_lat(const char* name, double T, double P);
+/* Molecular weight, g/mol. */
+double lib_mw(const char* name);
+double lib_mw_for_stream(const CdvStream* stream);
+/* Phase at (T, P): "liquid" or "gas" into phase (128 characters), the
+ * saturation temperature at P (K) into *tsat and the saturation pressure at T
+ * (atm) into *psat. Above the critical point: "gas", Tc and Pc. Returns 0, and
+ * writes nothing, when the fluid has no valid record; nonzero otherwise. */
+int lib_phas(const char* name, double T, double P, double* tsat, double* psat, char* phase);
+/* Surface tension of the liquid, in the data set's unit (dyn/cm); "liquid"
+ * and "gas" give the same value. */
+double lib_st_for_phase(const char* name, double T, double P, const char* phase);
+double lib_st_for_stream(const CdvStream* stream, double T, double P, const char* phase);
+/* Viscosity, poise (liquid not available: -0.00001). */
+double lib_vis_for_phase(const char* name, double T, double P, const char* phase);
+double lib_vis_for_stream(const CdvStream* stream, double T, double P, const char* phase);
+/* Compressibility factor (Peng-Robinson, Redlich-Kwong fallback); the same
+ * for "liquid" and "gas"; -1 when no positive root exists. */
+double lib_z_for_phase(const char* name, double T, double P, const char* phase);
+
+/* ---- classification ---- */
+
+/* 1 when name is one of the host's fluid classes / a component that keeps its
+ * own identity / a utility fluid of the data set; else 0. */
+int lib_comp_is_zak_fluid(const char* name);
+int lib_comp_is_zak_map(const char* name);
+int lib_comp_is_zak_util(const char* name);
+/* 1 and the fluid class reached through name's "Type" chain in out (128
+ * characters), or 0 (a chain that leads back to itself gives 0). */
+int lib_comp_resolve_to_zak_fluid(const char* name, char* out);
+/* The corresponding gas / liquid component of name into out (128
+ * characters). Every name has one. */
+void lib_comp_get_corsp_gas(const char* name, char* out);
+void lib_comp_get_corsp_liq(const char* name, char* out);
+
+/* ---- phase utilities ---- */
+
+/* Phases at the inlet (T1, P1) and outlet (T2, P2) into inPhase and outPhase,
+ * and the corresponding component of the inlet phase into corresponding (all
+ * 128 characters). 1 on success, 0 otherwise. */
+int lib_util_get_in_out_phase(const char* name, double T1, double P1, double T2, double P2, char* inPhase,
+                              char* outPhase, char* corresponding);
+/* Outlet phase of a saturating (condensing or evaporating) duty from inlet
+ * phase inPhase, and the corresponding component of the outlet phase. */
+int lib_util_get_sat_out_phase(const char* name, double T1, double P1, double T2, double P2,
+                               const char* inPhase, char* outPhase, char* corresponding);
+/* 1 when (T, P) lies on the fluid's saturation line: pure components within
+ * 5 % in T and 12 % in P (water and steam: 5 % and 5 %), mixtures within 3 %
+ * in P. Writes the saturation temperature (-1 for a mixture) and pressure.
+ * When the fluid has no valid record it returns 0 and writes nothing. */
+int lib_util_is_sat(const char* name, double T, double P, double* tsat, double* psat);
+
+/* ---- cubic equation ---- */
+
+/* One real root of x³ + a·x² + b·x + c = 0: with three real roots, the one
+ * nearest 1 (preferring positive roots); 0, with the message "Unknown
+ * solution to cubic equation. ERROR!" through the host's message output,
+ * when an input is not a number. */
+double lib_math_solve_cubic(double a, double b, double c);
+
+#ifdef __cplusplus
+}
+
+/* ---- slot values in units (C++ linkage) ----
+ * The numeric slot `slot` of a host object converted to the unit text
+ * `units` through the host's units service. 1 and the value on success; 0,
+ * with *value untouched, when an object is not valid, the slot is missing,
+ * holds text or a list, has no units, or the conversion fails. */
+__attribute__((visibility("default"))) int GetSlotValueInUnits(CdvValueObject* object, char* slot,
+                                                               double* value, char* units);
+__attribute__((visibility("default"))) int GetSlotValueInUnits(CdvStream* stream, char* slot,
+                                                               double* value, char* units);
+__attribute__((visibility("default"))) int GetSlotValueInUnits(CdvValueObject* object, CdvStream* stream,
+                                                               char* slot, double* value, char* units);
+#endif
+
+#endif

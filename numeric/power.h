@@ -1,0 +1,90 @@
+// Power, absolute value, linear and bilinear interpolation, and grid lookup.
+//
+// Every correlation takes its fractional powers through prop_pow rather than
+// std::pow. Its fixed special cases (a zero base gives 0 for any exponent, the
+// exact one third takes the real cube root of a negative base) and its
+// ten-digit ln 10 are part of the results the library gives, so they are
+// kept exactly: prop_pow(10, 2) = 100.0000000012.
+//
+// All of these are free of state and allocate nothing; they are inline
+// because they sit on every property call's path.
+#ifndef VIREO_NUMERIC_POWER_H
+#define VIREO_NUMERIC_POWER_H
+
+#include <cmath>
+
+namespace vireo {
+
+// ln 10 to ten significant digits, as the power function has always used it.
+inline constexpr double LN10_TEN_DIGITS = 2.302585093;
+// The double nearest one third; only this exact value selects the cube-root rule.
+inline constexpr double ONE_THIRD = 1.0 / 3.0;
+
+inline double prop_pow(double a, double b)
+{
+    if (b == 0.0) return 1.0;
+    if (a == 0.0) return 0.0;
+    if (a == 1.0) return 1.0;
+    if (b == ONE_THIRD && a < 0.0) return -prop_pow(-a, b);
+    const double g = std::exp(LN10_TEN_DIGITS * std::fabs(b) * std::log10(a));
+    return b < 0.0 ? 1.0 / g : g;
+}
+
+inline double prop_abs(double x) { return prop_pow(x * x, 0.5); }
+
+// Two-point line through (x1, y1) and (x2, y2), evaluated at x; extrapolates
+// outside [x1, x2]. The slope is formed first.
+inline double interp_linear(double x1, double y1, double x2, double y2, double x)
+{
+    return (y2 - y1) / (x2 - x1) * (x - x1) + y1;
+}
+
+// Locates x in an ascending grid of n nodes and chooses the cell to
+// interpolate in: side 1 means nodes (index, index + 1), side 0 means nodes
+// (index - 1, index). Values at or beyond either end take the end cell. An
+// interior value takes its own bracket when the node above it is strictly
+// nearer than the node below the bracket, otherwise the cell below.
+// For x that is not a number, or n < 1, the index is 0 and side is 1.
+inline int table_locate(double x, int n, const double* grid, int* side)
+{
+    for (int i = 0; i < n; ++i) {
+        if (i == 0 && x <= grid[0]) {
+            *side = 1;
+            return 0;
+        }
+        if (i == n - 1 && x >= grid[n - 1]) {
+            *side = 0;
+            return n - 1;
+        }
+        if (i + 1 < n && grid[i] <= x && x < grid[i + 1]) {
+            if (i == 0)
+                *side = 1;
+            else
+                *side = prop_abs(x - grid[i - 1]) > prop_abs(x - grid[i + 1]) ? 1 : 0;
+            return i;
+        }
+    }
+    *side = 1;
+    return 0;
+}
+
+// Interpolation inside one cell of a table: A and B lie on the lower u line,
+// C and D on the upper one; A and C on the lower v line, B and D on the upper
+// one. The result is the mean of the two orders of interpolation, which on a
+// true rectangle is the ordinary bilinear value.
+inline double interp_bilinear(double uA, double vA, double fA, double uB, double vB, double fB,
+                              double uC, double vC, double fC, double uD, double vD, double fD,
+                              double u, double v)
+{
+    const double L1 = interp_linear(uA, fA, uC, fC, u);
+    const double L2 = interp_linear(uB, fB, uD, fD, u);
+    const double R1 = interp_linear(vA, L1, vB, L2, v);
+    const double L3 = interp_linear(vA, fA, vB, fB, v);
+    const double L4 = interp_linear(vC, fC, vD, fD, v);
+    const double R2 = interp_linear(uA, L3, uC, L4, u);
+    return (R1 + R2) / 2.0;
+}
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,94 @@
+// The power function's fixed cases and digits, and the grid helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "numeric/power.h"
+
+using namespace vireo;
+
+namespace {
+
+std::string digits(double x, int significant)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", significant, x);
+    return buf;
+}
+
+}  // namespace
+
+TEST(PropPow, SpecialCasesComeFirst)
+{
+    struct Case { double a, b, expected; } cases[] = {
+        {5, 0, 1}, {0, 0, 1}, {-3, 0, 1}, {0, -2, 0}, {0, 0.5, 0}, {1, 7.5, 1}, {1, -3, 1}, {-1, ONE_THIRD, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(prop_pow(c.a, c.b), c.expected) << c.a << "^" << c.b;
+}
+
+TEST(PropPow, TenDigitLogarithmShowsInTheLastDigits)
+{
+    EXPECT_EQ(digits(prop_pow(10, 2), 13), "100.0000000012");
+    EXPECT_EQ(digits(prop_pow(10, -1), 14), "0.099999999999405");
+    EXPECT_EQ(digits(prop_pow(8, ONE_THIRD), 14), "2.0000000000036");
+    EXPECT_EQ(digits(prop_pow(-8, ONE_THIRD), 14), "-2.0000000000036");
+}
+
+TEST(PropPow, OnlyTheExactThirdTakesTheRealCubeRoot)
+{
+    EXPECT_TRUE(std::isnan(prop_pow(-8, 0.5)));
+    EXPECT_TRUE(std::isnan(prop_pow(-8, 0.33)));
+    EXPECT_TRUE(std::isnan(prop_pow(-8, 0.33333333333333)));
+    EXPECT_TRUE(std::isnan(prop_pow(-8, 2.0 / 3.0)));
+}
+
+TEST(PropAbs, IsThePowerOfTheSquare)
+{
+    EXPECT_EQ(prop_abs(0.0), 0.0);
+    EXPECT_EQ(prop_abs(1.0), 1.0);
+    EXPECT_EQ(prop_abs(-1.0), 1.0);
+    EXPECT_NEAR(prop_abs(-2.5), 2.5, 1e-11);
+}
+
+TEST(TableLocate, PicksTheCellOnAnUnevenGrid)
+{
+    const double grid[] = {1, 5, 10, 50, 100, 200};
+    struct Case { double x; int index, side; } cases[] = {
+        {0.5, 0, 1}, {1, 0, 1}, {250, 5, 0}, {200, 5, 0}, {7, 1, 1},
+        {5, 1, 0},    // distances 4 and 5: the cell below
+        {60, 3, 1},   // distances 50 and 40
+        {120, 4, 0},  // distances 70 and 80: the cell [50, 100]
+    };
+    for (const Case& c : cases) {
+        int side = -1;
+        EXPECT_EQ(table_locate(c.x, 6, grid, &side), c.index) << c.x;
+        EXPECT_EQ(side, c.side) << c.x;
+    }
+}
+
+TEST(TableLocate, OneNodeGridAndNotANumber)
+{
+    const double grid[] = {3};
+    int side = -1;
+    EXPECT_EQ(table_locate(2, 1, grid, &side), 0);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(table_locate(3, 1, grid, &side), 0);
+    EXPECT_EQ(side, 1);
+    EXPECT_EQ(table_locate(4, 1, grid, &side), 0);
+    EXPECT_EQ(side, 0);
+    const double three[] = {1, 2, 3};
+    EXPECT_EQ(table_locate(NAN, 3, three, &side), 0);
+    EXPECT_EQ(side, 1);
+}
+
+TEST(Interpolation, LineAndCell)
+{
+    EXPECT_DOUBLE_EQ(interp_linear(1, 10, 3, 30, 2), 20);
+    EXPECT_DOUBLE_EQ(interp_linear(1, 10, 3, 30, 5), 50);  // extrapolates
+    // A = (0,0,1), B = (0,1,2), C = (1,0,3), D = (1,1,8)
+    EXPECT_DOUBLE_EQ(interp_bilinear(0, 0, 1, 0, 1, 2, 1, 0, 3, 1, 1, 8, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(interp_bilinear(0, 0, 1, 0, 1, 2, 1, 0, 3, 1, 1, 8, 1, 1), 8);
+    EXPECT_DOUBLE_EQ(interp_bilinear(0, 0, 1, 0, 1, 2, 1, 0, 3, 1, 1, 8, 0.5, 0.5), (1 + 2 + 3 + 8) / 4.0);
+}

@@ -1,0 +1,63 @@
+// Shared by the library's tests: a fresh module on a fixture data set.
+#ifndef VIREO_TESTS_TEST_SUPPORT_H
+#define VIREO_TESTS_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vireo32.h"
+#include "vireohost.h"
+
+namespace vireo_test {
+
+// Captures the host's messages for the life of the object.
+class MessageCapture {
+public:
+    MessageCapture() { vh_set_message_sink(&MessageCapture::sink, this); }
+    ~MessageCapture() { vh_set_message_sink(nullptr, nullptr); }
+    const std::vector<std::string>& messages() const { return messages_; }
+
+private:
+    static void sink(const char* message, void* user)
+    {
+        static_cast<MessageCapture*>(user)->messages_.emplace_back(message);
+    }
+    std::vector<std::string> messages_;
+};
+
+// Restarts the module on the data set tests/fixtures/<name>/pxprop.toml
+// (ZAK mode), or on the bundled one when name is empty.
+inline void use_data_set(const std::string& name)
+{
+    Vireo32_Terminate();
+    vh_settings_reload();
+    vh_dataset_forget_all();
+    if (!name.empty()) {
+        const std::string dir = std::string(VIREO_FIXTURES) + "/" + name;
+        vh_settings_set("Registry", "SystemCacheDir", dir.c_str());
+    }
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
+}
+
+// A test fixture that starts each test on one fixture data set and ends
+// the module afterwards.
+class OnDataSet : public ::testing::Test {
+protected:
+    explicit OnDataSet(std::string name) : name_(std::move(name)) {}
+    void SetUp() override { use_data_set(name_); }
+    void TearDown() override
+    {
+        Vireo32_Terminate();
+        vh_settings_reload();
+    }
+
+private:
+    std::string name_;
+};
+
+}  // namespace vireo_test
+
+#endif
