@@ -372,24 +372,35 @@ def fit_liquid_viscosity(T, y, ctx):
 TIGHT = dict(xtol=1e-15, ftol=1e-15, gtol=1e-15, max_nfev=2000)
 
 
-def power_law_fit(T, y, t_zero):
+# Bounds of the exponent n of the Watson and surface-tension forms.  The
+# surface tension exponent stays positive.  A heat of vaporization may need a
+# negative one: the carboxylic acids' heats of vaporization rise with T over
+# most of the liquid range (association in the vapour), which the Watson form
+# follows only with n < 0, at the price of a pole at Th outside the range.
+WATSON_EXPONENT_BOUNDS = (-1.0, 3.0)
+SURFACE_TENSION_EXPONENT_BOUNDS = (0.1, 3.0)
+
+
+def power_law_fit(T, y, t_zero, n_bounds):
     """A (1 - T/t_zero)^n by relative least squares; start from the log-linear fit."""
     ln_tau = np.log(1.0 - T / t_zero)
     ln_a, n = linear_fit([np.ones_like(ln_tau), ln_tau], np.log(y), np.ones_like(ln_tau))
+    n = min(max(n, n_bounds[0]), n_bounds[1])
     res = least_squares(lambda p: np.exp(p[0]) * np.exp(p[1] * ln_tau) / y - 1.0,
-                        [ln_a, n], **TIGHT)
+                        [ln_a, n], bounds=([-np.inf, n_bounds[0]], [np.inf, n_bounds[1]]),
+                        **TIGHT)
     return math.exp(res.x[0]), float(res.x[1])
 
 
 def fit_hvap(T, y, ctx):
     th = ctx["t_zero"]
-    a, n = power_law_fit(T, y, th)
+    a, n = power_law_fit(T, y, th, WATSON_EXPONENT_BOUNDS)
     return {"HvapA": a, "HvapTh": th, "Hvapn": n}
 
 
 def fit_surface_tension(T, y, ctx):
     ts = ctx["t_zero"]
-    a, n = power_law_fit(T, y, ts)
+    a, n = power_law_fit(T, y, ts, SURFACE_TENSION_EXPONENT_BOUNDS)
     return {"SfTnA": a, "SfTnTs": ts, "SfTnn": n}
 
 
@@ -409,10 +420,10 @@ def fit_liquid_density(T, y, ctx):
 
     def residual(p):  # p = ln A, ln B, n
         return np.exp(p[0] - p[1] * np.exp(p[2] * ln_tau)) / y - 1.0
-    best = min(np.linspace(0.05, 1.0, 39),
+    best = min(np.linspace(0.05, 1.0, 20),
                key=lambda n: np.sum(residual([*linear_for(n), n]) ** 2))
     res = least_squares(residual, [*linear_for(best), best],
-                        bounds=([-np.inf, -np.inf, 1e-3], [np.inf, np.inf, 5.0]), **TIGHT)
+                        bounds=([-np.inf, -np.inf, 0.05], [np.inf, np.inf, 1.0]), **TIGHT)
     return {"DenLiqA": math.exp(res.x[0]), "DenLiqB": math.exp(res.x[1]), "DenLiqTd": td,
             "DenLiqn": float(res.x[2])}
 
@@ -420,7 +431,8 @@ def fit_liquid_density(T, y, ctx):
 def fit_liquid_conductivity(T, y, ctx):
     if ctx["fluid_type"] != "Organic":
         return dict(zip(["KLiqA", "KLiqB", "KLiqC"], polynomial_fit(T, y, 2)))
-    # 10^(A + B (1 - T/C)^(2/7)), C a temperature above the range.  Linear in
+    # 10^(A + B (1 - T/C)^(2/7)), C a temperature above the range and at most
+    # three times Tc.  Linear in
     # A and B for a given C: scan C, then refine all three.
     log_y = np.log10(y)
 
@@ -431,10 +443,11 @@ def fit_liquid_conductivity(T, y, ctx):
     def residual(p):
         return 10.0 ** (p[0] + p[1] * (1.0 - T / p[2]) ** (2.0 / 7.0)) / y - 1.0
     c_lo = T.max() * 1.005
-    candidates = np.linspace(c_lo, max(c_lo * 1.01, 2.5 * ctx["tc"]), 60)
+    c_hi = max(c_lo * 1.01, 3.0 * ctx["tc"])
+    candidates = np.linspace(c_lo, c_hi, 60)
     best = min(candidates, key=lambda c: np.sum(residual([*ab_for(c), c]) ** 2))
     res = least_squares(residual, [*ab_for(best), best],
-                        bounds=([-np.inf, -np.inf, c_lo], [np.inf, np.inf, np.inf]), **TIGHT)
+                        bounds=([-np.inf, -np.inf, c_lo], [np.inf, np.inf, c_hi]), **TIGHT)
     a, b, c = (float(v) for v in res.x)
     return {"KLiqA": a, "KLiqB": b, "KLiqC": c}
 
@@ -521,27 +534,28 @@ def fit_range(prop, ref, lo, hi, ctx):
     return (*fit_once(prop, ref, lo, hi, ctx), float(lo), float(hi))
 
 
-def anchor_coverage(anchor, lo, hi):
-    """Share of the anchor interval that [lo, hi] covers (1 or 0 for a point)."""
+def anchor_rank(anchor, lo, hi):
+    """How well [lo, hi] keeps the anchor: (holds its point, share of its
+    interval covered, to 1 %)."""
     if anchor is None:
-        return 0.0
-    a, b = anchor
-    if b <= a:
-        return 1.0 if lo <= a <= hi else 0.0
-    return round(max(0.0, min(b, hi) - max(a, lo)) / (b - a), 9)
+        return (False, 0.0)
+    point, (a, b) = anchor
+    holds = point is not None and lo <= point <= hi
+    covered = max(0.0, min(b, hi) - max(a, lo)) / (b - a) if b > a else 0.0
+    return (holds, round(covered, 2))
 
 
 def anchor_for(prop, ref, comp):
-    """What a narrowed range should keep: for the liquid, from its freezing
-    point up to 25 C; for the gas, 25 C; each within the source range, else
-    the normal boiling point."""
+    """What a narrowed range should keep.  A liquid property: the liquid
+    range at 1 atm (freezing to normal boiling point).  A gas property: 25 C,
+    then as much as possible of normal boiling point to 1000 K.  All within
+    the source range."""
     tfp, tb = num(comp["Tm_K"]), num(comp["Tb_K"])
-    inside = [T for T in (298.15, tb) if T is not None and ref.lo <= T <= ref.hi]
-    if prop in LIQUID_PROPERTIES and tfp is not None and tfp < 298.15:
-        a, b = max(tfp, ref.lo), min(298.15, ref.hi)
-        if a < b:
-            return (a, b)
-    return (inside[0], inside[0]) if inside else None
+    if prop in LIQUID_PROPERTIES:
+        a, b = max(tfp or ref.lo, ref.lo), min(tb or ref.hi, ref.hi)
+        return (None, (a, b))
+    point = 298.15 if ref.lo <= 298.15 <= ref.hi else None
+    return (point, (max(tb or ref.lo, ref.lo), min(1000.0, ref.hi)))
 
 
 LIQUID_PROPERTIES = ("cp_liquid", "hvap", "liquid_density", "liquid_viscosity",
@@ -554,8 +568,8 @@ def fit_property(prop, ref, ctx):
     The range is trimmed in steps of 1 % of its width.  For each trim of the
     bottom (every fourth step, then the neighbours of the best) the smallest
     trim of the top that passes is found by bisection.  Among the passing
-    ranges, one holding the anchor temperature (25 C, else the normal boiling
-    point) wins over one that does not, then the wider one.
+    ranges, the one that best keeps the anchor (anchor_for) wins, then the
+    wider one.
     """
     tol = PROPERTIES[prop][0]
     lo, hi = usable_range(ref, ctx)
@@ -573,7 +587,7 @@ def fit_property(prop, ref, ctx):
         return cache[(k_lo, k_hi)]
 
     def rank(r):
-        return (anchor_coverage(anchor, r[2], r[3]), r[3] - r[2])
+        return (*anchor_rank(anchor, r[2], r[3]), r[3] - r[2])
 
     if ref.table is not None:  # trim whole table points, keeping at least five
         Ts = ref.points(lo, hi, 0)[0]

@@ -12,9 +12,15 @@ extern "C" {
 
 /* Units service. units_adjust converts *in from the unit text `from` to the
  * unit text `to` and writes the result to *out. It returns 0 on success; when
- * either text cannot be understood or the two are not convertible it writes
- * NaN to *out and returns nonzero. It never writes to `buffer` (whose size the
- * caller does not pass). The service converts whether or not it is open. */
+ * either text cannot be understood or the two are not convertible (or an
+ * argument is null, or a text is longer than 255 characters) it writes NaN to
+ * *out and returns nonzero. It never writes to `buffer` (whose size the caller
+ * does not pass) and ignores option1 and option2. Unit texts are the host's
+ * dialect (docs/host.md) or plain UDUNITS-2 syntax.
+ *
+ * The service converts whether or not it is open. units_open and units_close
+ * count up and down (never below zero) and return 0; units_is_open is nonzero
+ * while the count is above zero. */
 VIREOHOST_API int units_is_open(void);
 VIREOHOST_API int units_open(void);
 VIREOHOST_API int units_close(void);
@@ -24,17 +30,21 @@ VIREOHOST_API int units_adjust(const char* from, const char* to, const double* i
 /* Host registry: the directory stored under `key` ("SystemCacheDir"), copied
  * into buffer (at most capacity characters, terminator included). Returns
  * nonzero when the key is known and the value fits; otherwise the buffer holds
- * an empty text. */
+ * an empty text. Keys compare without regard to case. */
 VIREOHOST_API int ZAKRegGetInstallDir(const char* key, char* buffer, int capacity);
 
-/* Profile lookup: the value of key in section, or `def` when absent. Copies
- * at most size characters, terminator included, and returns the length
- * copied. */
+/* Profile lookup: the value of key in section, or `def` when absent (a null
+ * def is the empty text). Sections and keys compare without regard to case.
+ * Returns the length copied. A value that does not fit size characters,
+ * terminator included, is not cut (a cut directory names another one): the
+ * buffer holds an empty text and the result is 0. */
 VIREOHOST_API unsigned GetProfileStringA(const char* section, const char* key, const char* def,
                                          char* buffer, unsigned size);
 
 /* Message output. Goes to the sink set with vh_set_message_sink (vireohost.h),
- * by default to standard error, one message per call. */
+ * by default to standard error with a newline, one message per call. A
+ * message longer than 1023 characters is cut there. Returns the number of
+ * characters delivered. */
 VIREOHOST_API int m_printf(const char* format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))

@@ -26,7 +26,8 @@ struct SlotValue;     // internal to the store
 }  // namespace vireohost
 
 // One typed slot value: a number with or without units, a text, or a list of
-// texts. A cleared slot is not valid.
+// texts. A cleared slot is not valid. Text() and Units() point into the slot
+// and stay valid until it is cleared, assigned or destroyed.
 class VIREOHOST_API CdvSlot {
 public:
     CdvSlot(void* owner = nullptr, int flags = 0);
@@ -83,7 +84,9 @@ public:
 
 protected:
     CdvBaseObject(std::uint32_t userInstance, const char* dataSetPath, const char* objectName);
-    // Null when the object does not exist (or was destroyed).
+    // Null when the object does not exist (or was destroyed). The handle
+    // holds the stored object: edits of an in-memory object are seen at once,
+    // and a file data set stays in memory while a handle on it lives.
     const vireohost::StoredObject* Object() const;
 
 private:
@@ -92,27 +95,40 @@ private:
     std::shared_ptr<vireohost::StoredObject> object_;
 };
 
+// Reads of slot values. "With inheritance" reads take the slot from the
+// object or, when it lacks the slot, from the nearest object up its parent
+// chain (the "@inherits" key of a data set) that has it; the walk ends at the
+// first object met twice. When flag is not null it receives 1 when the value
+// was inherited, 0 when it is the object's own. Every read fails (0) on an
+// object that is not valid, and on a slot whose value is of another kind
+// (a text read of a number, a numeric read of a text).
 class VIREOHOST_API CdvValueObject : public CdvBaseObject {
 public:
     // Text value of a slot, here or inherited. Nonzero when found and it fits:
     // a text that does not fit capacity (terminator included) gives 0 and an
-    // empty buffer, never a cut-off name. text may not be null.
+    // empty buffer, never a cut-off name. A null text fails.
     virtual int GetValueWithInheritance(const char* slot, char* text, int* flag = nullptr,
                                         std::size_t capacity = 128) const;
     // Typed value of a slot, here or inherited; tested with CdvSlot::IsValid.
     virtual int GetValueWithInheritance(const char* slot, CdvSlot& value, int* flag = nullptr) const;
-    // Numeric value of a slot, here or inherited, and its unit text (bounded to
-    // unitsCapacity; units may be null). Nonzero when found and numeric.
+    // Numeric value of a slot, here or inherited, and its unit text ("" for a
+    // number without units; units may be null). Nonzero when found and
+    // numeric. A unit text that does not fit unitsCapacity gives 0, an empty
+    // units buffer and leaves number unchanged: a number is never handed out
+    // without its units.
     virtual int GetValueWithInheritance(const char* slot, double& number, char* units, int* flag,
                                         std::size_t unitsCapacity = 256) const;
 
-    // The object's own slots only (no inheritance).
+    // The object's own slots only (no inheritance); bounded as above.
     int GetValue(const char* slot, double& number, char* units, std::size_t unitsCapacity = 128) const;
     int GetValue(const char* slot, CdvSlot& value) const;
 
-    // Names of the object's own slots, in the store's order (file order).
+    // Names of the object's own slots, in the store's order (file order),
+    // appended to names; "@inherits" is not a slot.
     int GetSlots(CStrList& names, int, int) const;
-    // Names into the first list; each value's text form into the second.
+    // Names into the first list; each value's text form into the second: a
+    // number in its shortest exact form, a number with units as "647.096 K",
+    // a text as it is, a list as its entries joined by ", ".
     int LoadAllSlots(CStrList& names, CStrList& values, int, int) const;
 
 protected:

@@ -141,7 +141,7 @@ bool copy_bounded(std::string_view text, char* buffer, std::size_t capacity) noe
         buffer[0] = '\0';
         return false;
     }
-    std::memcpy(buffer, text.data(), text.size());
+    if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
     return true;
 }

@@ -154,6 +154,7 @@ public:
         int count = 0;
         bool denominator = false;
         skip_blanks();
+        if (reciprocal()) denominator = true;  // "1/K"
         while (pos_ < text_.size()) {
             if (count == 16) return std::nullopt;
             auto term = read_term(denominator);
@@ -180,6 +181,22 @@ public:
     }
 
 private:
+    // A leading "1/": the whole text is a reciprocal.
+    bool reciprocal() {
+        const std::size_t save = pos_;
+        if (pos_ < text_.size() && text_[pos_] == '1') {
+            ++pos_;
+            skip_blanks();
+            if (pos_ < text_.size() && text_[pos_] == '/') {
+                ++pos_;
+                skip_blanks();
+                return true;
+            }
+        }
+        pos_ = save;
+        return false;
+    }
+
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
     }
@@ -249,7 +266,7 @@ private:
             std::string factor = "(" + std::string(terms[i].unit->udunits) + ")";
             if (terms[i].power != 1) factor += "^" + std::to_string(terms[i].power);
             std::string& side = terms[i].denominator ? denominator : numerator;
-            side += side.empty() ? factor : " * " + factor;
+            side += side.empty() ? factor : "*" + factor;
         }
         if (numerator.empty()) numerator = "1";
         return denominator.empty() ? numerator : "(" + numerator + ")/(" + denominator + ")";

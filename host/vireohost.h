@@ -27,8 +27,11 @@ typedef struct CdvValueObject CdvValueObject;
 
 /* ---- in-memory objects ---- */
 
-/* Creates (or empties, when it exists) object `name` in in-memory data set
- * `dataset`, creating the data set on first use. */
+/* Creates (or empties, when it exists: slots and parent) object `name` in
+ * in-memory data set `dataset`, creating the data set on first use. Neither
+ * name may be empty. In-memory data sets live as long as the process;
+ * destroying an object makes every handle on it invalid for good, even when an
+ * object of the same name is created later. */
 VIREOHOST_API int vh_object_create(const char* dataset, const char* name);
 VIREOHOST_API int vh_object_destroy(const char* dataset, const char* name);
 VIREOHOST_API int vh_object_exists(const char* dataset, const char* name);
@@ -49,13 +52,19 @@ VIREOHOST_API int vh_mem_path(const char* dataset, char* path, size_t capacity);
 
 /* Handles. A stream handle (for the library's *_for_stream exports) and a
  * value-object handle on any stored object, file or in-memory, by data-set
- * path. The handle is valid while its object exists. */
+ * path; null when the object does not exist. The handle is valid while its
+ * object exists and sees every later edit of it. Close with the matching
+ * close function. */
 VIREOHOST_API CdvStream* vh_stream_open(const char* dataset_path, const char* name);
 VIREOHOST_API void vh_stream_close(CdvStream* stream);
 VIREOHOST_API CdvValueObject* vh_value_object_open(const char* dataset_path, const char* name);
 VIREOHOST_API void vh_value_object_close(CdvValueObject* object);
 
-/* ---- reading objects of any data set (path in the host's form) ---- */
+/* ---- reading objects of any data set (path in the host's form) ----
+ * Slot reads (kind, number, text, list) are with inheritance; slot counts
+ * and names are the object's own. Texts are copied only when they fit the
+ * capacity (terminator included); otherwise the buffer holds an empty text
+ * and the result is 0. */
 
 /* Number of objects in the data set, or -1 when it cannot be read. */
 VIREOHOST_API int vh_dataset_object_count(const char* dataset_path);

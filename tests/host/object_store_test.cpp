@@ -234,7 +234,9 @@ TEST_F(FileDataSet, HostPathsMapToFiles) {
     for (const Case& c : cases) {
         const int found = vh_dataset_resolve(c.host.c_str(), file, sizeof file);
         EXPECT_EQ(found != 0, !c.file.empty()) << c.host;
-        if (found) EXPECT_EQ(std::string(file), dir + c.file) << c.host;
+        if (found) {
+            EXPECT_EQ(std::string(file), dir + c.file) << c.host;
+        }
     }
     const std::string host = dir + "\\SIZE\\pxprop";
     CdvSysGenericObject methane(0, host.c_str(), "Methane");

@@ -1,0 +1,26 @@
+// Phase and saturation: liquid or gas at (T, P), the saturation pressure at T
+// and the saturation temperature at P, and the phase utilities.
+#ifndef VIREO_CLASSIFY_PHASE_H
+#define VIREO_CLASSIFY_PHASE_H
+
+#include "frame/property_record.h"
+
+namespace vireo {
+
+inline constexpr int PHASE_WORD_CAPACITY = 128;
+
+// Writes the saturation temperature at P (K), the saturation pressure at T
+// (atm) and the phase word ("liquid" or "gas"); nonzero once written.
+int phase_of_record(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
+int phase_pure(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
+int phase_mixture(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
+// Saturation temperature at P and pressure at T of a pure record.
+void sat_point(CdvPropertyObject& record, double T, double P, double* tsat, double* psat);
+
+// The saturation-pressure output of phase_of_record alone, bit for bit, without
+// the saturation-temperature solve whose result the callers would discard.
+double saturation_pressure_of_record(CdvPropertyObject& record, double T, double P);
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,64 @@
+// The phase dispatch every property family shares.
+//
+// An empty phase word gives the not-available result; "liquid" and "gas"
+// (without regard to case) select the family's liquid or gas branch; any other
+// word gives 0. A mixture goes to the branch's mixing rule with its members as
+// they are. A pure component is replaced by its corresponding liquid or gas
+// record (so that, say, the liquid properties of "Steam" are those of
+// "Water"), bound to the caller's stream for the length of the call when the
+// record is bound.
+#ifndef VIREO_CORRELATIONS_DISPATCH_H
+#define VIREO_CORRELATIONS_DISPATCH_H
+
+#include "classify/fluid_class.h"
+#include "frame/entry.h"
+#include "frame/mixture.h"
+#include "frame/property_record.h"
+#include "frame/text.h"
+
+namespace vireo {
+
+enum class Corresponding { liquid, gas };
+
+struct PhaseBranch {
+    StateFunction mixture;  // the mixing rule, on the mixture record
+    StateFunction pure;     // the pure-component correlation; null: branch not available
+    Corresponding corresponding;
+};
+
+struct FamilyDispatch {
+    PhaseBranch liquid;
+    PhaseBranch gas;
+};
+
+// The pure-component correlation run on record's corresponding record.
+inline double on_corresponding(CdvPropertyObject& record, double T, double P, const PhaseBranch& branch)
+{
+    CdvPropertyObject* c = branch.corresponding == Corresponding::liquid ? corsp_liq_record(record)
+                                                                          : corsp_gas_record(record);
+    if (!c) return NOT_AVAILABLE;
+    if (record.streamBound) BindStream(*c, record.stream, 0);
+    const double result = branch.pure(*c, T, P);
+    if (c->streamBound) UnbindStream(*c);
+    return result;
+}
+
+inline double run_branch(CdvPropertyObject& record, double T, double P, const PhaseBranch& branch)
+{
+    if (!branch.pure) return NOT_AVAILABLE;
+    if (record.isMixture) return branch.mixture(record, T, P);
+    return on_corresponding(record, T, P, branch);
+}
+
+inline double phase_dispatch(CdvPropertyObject& record, double T, double P, const char* phase,
+                             const FamilyDispatch& family)
+{
+    if (!phase || !phase[0]) return NOT_AVAILABLE;
+    if (is_word(phase, "liquid")) return run_branch(record, T, P, family.liquid);
+    if (is_word(phase, "gas")) return run_branch(record, T, P, family.gas);
+    return 0.0;
+}
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""Consistency of the bundled pxprop data set and of the builder's mappings.
+
+Run with Debian's /usr/bin/python3 (numpy and scipy for the builder imports).
+"""
+
+import csv
+import os
+import sys
+import tomllib
+import unittest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+DATA = os.path.join(ROOT, "data")
+sys.path.insert(0, DATA)
+
+import numpy as np  # noqa: E402
+
+import build_dataset as builder  # noqa: E402
+
+# Coefficient groups of the record: a correlation is stored whole or not at all.
+GROUPS = {
+    "vapor_pressure": ["VapPA", "VapPB", "VapPC", "VapPD", "VapPE", "VapPTMin", "VapPTMax"],
+    "cp_ideal_gas": ["CpVapA3", "CpVapB3", "CpVapC3", "CpVapD3", "CpVapE3",
+                     "CpVapTMin3", "CpVapTMax3"],
+    "cp_liquid": ["CpLiqA", "CpLiqB", "CpLiqC", "CpLiqD", "CpLiqTMin", "CpLiqTMax"],
+    "hvap": ["HvapA", "HvapTh", "Hvapn", "HvapTMin", "HvapTMax"],
+    "liquid_density": ["DenLiqA", "DenLiqB", "DenLiqTd", "DenLiqn", "DenLiqTMin", "DenLiqTMax"],
+    "liquid_viscosity": ["VisLiqA", "VisLiqB", "VisLiqC", "VisLiqD", "VisLiqTMin", "VisLiqTMax"],
+    "gas_viscosity": ["VisVapA", "VisVapB", "VisVapC", "VisVapTMin", "VisVapTMax"],
+    "gas_conductivity": ["KVapA", "KVapB", "KVapC", "KVapTMin", "KVapTMax"],
+    "liquid_conductivity": ["KLiqA", "KLiqB", "KLiqC", "KLiqTMin", "KLiqTMax"],
+    "surface_tension": ["SfTnA", "SfTnTs", "SfTnn", "SfTnTMin", "SfTnTMax"],
+}
+
+
+def load():
+    with open(os.path.join(DATA, "plumb", "size", "pxprop.toml"), "rb") as f:
+        dataset = tomllib.load(f)
+    with open(os.path.join(DATA, "sources", "components.csv"), newline="",
+              encoding="utf-8") as f:
+        components = [row["name"] for row in csv.DictReader(f)]
+    return dataset, components
+
+
+DATASET, COMPONENTS = load()
+CLASSES = set(DATASET["ZAK Fluid Classes"])
+
+
+def slot_with_inheritance(name, slot):
+    seen = set()
+    while name in DATASET and name not in seen:
+        seen.add(name)
+        if slot in DATASET[name]:
+            return DATASET[name][slot]
+        name = DATASET[name].get("@inherits")
+    return None
+
+
+def resolves_to_class(name, seen=()):
+    """Follow "Type" (read without inheritance) until it names a fluid class."""
+    if name in seen or name not in DATASET:
+        return False
+    types = DATASET[name].get("Type")
+    types = types if isinstance(types, list) else [types]
+    return any(t in CLASSES for t in types) or any(
+        resolves_to_class(t, seen + (name,)) for t in types if isinstance(t, str))
+
+
+def mixtures():
+    return {n: o["composition object"] for n, o in DATASET.items() if "composition object" in o}
+
+
+class RealComponents(unittest.TestCase):
+    def test_every_component_has_positive_critical_constants_and_weight(self):
+        for name in COMPONENTS:
+            with self.subTest(name=name):
+                rec = DATASET[name]
+                for slot in ("MolWt", "Tc", "Pc", "Vc", "Zc"):
+                    self.assertGreater(rec.get(slot, 0.0), 0.0, slot)
+                self.assertIn(rec["Fluid Type"], ("Organic", "Inorganic"))
+                self.assertTrue(rec["Chem Form"])
+
+    def test_water_formula_is_exactly_h2o(self):
+        # The liquid density correlation caps water by this exact text.
+        self.assertEqual(DATASET["Water"]["Chem Form"], "H2O")
+
+    def test_correlations_are_stored_whole_with_ordered_ranges(self):
+        for name in COMPONENTS:
+            rec = DATASET[name]
+            for prop, slots in GROUPS.items():
+                with self.subTest(name=name, prop=prop):
+                    present = [s for s in slots if s in rec]
+                    self.assertIn(len(present), (0, len(slots)), "partial %s" % prop)
+                    if present:
+                        self.assertLess(rec[slots[-2]], rec[slots[-1]])
+
+    def test_vanishing_temperatures_lie_above_the_stored_range(self):
+        # HvapTh, SfTnTs, DenLiqTd and an organic KLiqC are where the forms
+        # break down; the stored range must end below them.
+        for name in COMPONENTS:
+            rec = DATASET[name]
+            pairs = [("HvapTh", "HvapTMax"), ("SfTnTs", "SfTnTMax"), ("DenLiqTd", "DenLiqTMax")]
+            if rec["Fluid Type"] == "Organic":
+                pairs.append(("KLiqC", "KLiqTMax"))
+            for top, tmax in pairs:
+                if top in rec:
+                    with self.subTest(name=name, slot=top):
+                        self.assertGreater(rec[top], rec[tmax])
+
+
+class Classification(unittest.TestCase):
+    def test_every_type_chain_reaches_a_fluid_class(self):
+        for name, rec in DATASET.items():
+            if "Type" in rec:
+                with self.subTest(name=name):
+                    self.assertTrue(resolves_to_class(name), rec["Type"])
+
+    def test_every_real_component_has_a_type(self):
+        for name in COMPONENTS:
+            with self.subTest(name=name):
+                self.assertIn(DATASET[name].get("Type"), CLASSES)
+
+    def test_map_lists_exactly_the_real_components_with_their_class(self):
+        mapping = DATASET["_comp_map_to_zak_"]
+        self.assertEqual(list(mapping), COMPONENTS)
+        for name, cls in mapping.items():
+            with self.subTest(name=name):
+                self.assertEqual(cls, DATASET[name]["Type"])
+
+    def test_each_class_is_a_record_and_all_but_solid_have_constants(self):
+        for cls in CLASSES:
+            with self.subTest(cls=cls):
+                self.assertIn(cls, DATASET)
+                mw = slot_with_inheritance(cls, "MolWt")
+                if cls == "Solid":
+                    self.assertIsNone(mw)
+                else:
+                    self.assertGreater(mw, 0.0)
+                    self.assertGreater(slot_with_inheritance(cls, "VapPTMax"), 0.0)
+
+    def test_steam_inherits_from_water(self):
+        self.assertEqual(DATASET["Steam"]["@inherits"], "Water")
+
+    def test_inheritance_targets_exist_without_loops(self):
+        for name, rec in DATASET.items():
+            seen = {name}
+            parent = rec.get("@inherits")
+            while parent is not None:
+                with self.subTest(name=name, parent=parent):
+                    self.assertIn(parent, DATASET)
+                    self.assertNotIn(parent, seen)
+                seen.add(parent)
+                parent = DATASET[parent].get("@inherits")
+
+    def test_utility_fluids_are_records_with_constants(self):
+        names = []
+        for value in DATASET["Utility Fluid List"].values():
+            names += value if isinstance(value, list) else [value]
+        self.assertTrue({"Cooling Water", "Chilled Water", "Boiler Feed Water",
+                         "Low Pressure Steam", "High Pressure Steam"} <= set(names))
+        for name in names:
+            with self.subTest(name=name):
+                self.assertIn(name, DATASET)
+                self.assertGreater(slot_with_inheritance(name, "MolWt"), 0.0)
+                self.assertTrue(resolves_to_class(name))
+
+
+class Mixtures(unittest.TestCase):
+    def test_required_mixtures_exist(self):
+        self.assertTrue({"Air", "Natural Gas"} <= set(mixtures()))
+        bases = {DATASET[c].get("fraction basis", "mole") for c in mixtures().values()}
+        self.assertEqual(bases, {"mole", "mass"})
+
+    def test_members_are_components_and_fractions_sum_to_one(self):
+        for name, comp in mixtures().items():
+            with self.subTest(name=name):
+                self.assertIn(comp, DATASET)
+                members = {k: v for k, v in DATASET[comp].items() if k != "fraction basis"}
+                self.assertTrue(members)
+                self.assertLessEqual(len(members), 25)
+                self.assertIn(DATASET[comp].get("fraction basis", "mole"), ("mole", "mass"))
+                for member in members:
+                    self.assertIn(member, COMPONENTS)
+                self.assertAlmostEqual(sum(members.values()), 1.0, places=9)
+
+
+class CheckPoints(unittest.TestCase):
+    def test_points_lie_in_the_stored_ranges_of_stored_correlations(self):
+        with open(os.path.join(DATA, "check_points.csv"), newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        covered = set()
+        for row in rows:
+            rec, slots = DATASET[row["component"]], GROUPS[row["property"]]
+            T = float(row["T_K"])
+            with self.subTest(**row):
+                self.assertLessEqual(rec[slots[-2]] - 1e-6, T)
+                self.assertLessEqual(T, rec[slots[-1]] + 1e-6)
+                self.assertGreater(float(row["reference_value"]), 0.0)
+                self.assertGreater(float(row["tolerance"]), 0.0)
+            covered.add((row["component"], row["property"]))
+        stored = {(n, p) for n in COMPONENTS for p, s in GROUPS.items() if s[0] in DATASET[n]}
+        self.assertEqual(covered, stored)
+
+
+class BuilderMappings(unittest.TestCase):
+    def test_dippr105_maps_exactly_onto_the_library_density_form(self):
+        row = {"A": "0.52133", "B": "0.26218", "C": "766.8", "D": "0.31033"}
+        mw = 170.2072
+        p = builder.dippr105_exact(row, mw)
+        T = np.array([300.0, 500.0, 760.0])
+        expected = builder.dippr105([0.52133, 0.26218, 766.8, 0.31033], T) * mw / 1000.0
+        np.testing.assert_allclose(builder.lib_liquid_density(p, T), expected, rtol=1e-13)
+
+    def test_scaled_vapour_pressure_fit_recovers_an_exact_form(self):
+        # A DIPPR-101 curve with E = 2 is exactly of the library's form; the
+        # fit in T/1000 must convert back without loss.
+        c = [73.649, -7258.2, -7.3037, 4.1653e-06, 2.0]
+        T = np.linspace(273.16, 647.0, 80)
+        y = builder.dippr101(c, T) / builder.PA_PER_MMHG
+        p = builder.fit_vapor_pressure(T, y, {})
+        np.testing.assert_allclose(builder.lib_vapor_pressure(p, T), y, rtol=1e-9)
+
+    def test_numbers_are_written_as_floats_that_read_back(self):
+        for x in (0.0, 647.0, 1.5e-12, -241.814, 123456789012345.0):
+            with self.subTest(x=x):
+                text = builder.fmt(x)
+                value = tomllib.loads("v = " + text)["v"]
+                self.assertIsInstance(value, float)
+                self.assertAlmostEqual(value, x, delta=abs(x) * 1e-11)
+
+
+if __name__ == "__main__":
+    unittest.main()
