@@ -5,6 +5,13 @@
 
 #include <mutex>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#define VIREO_FP_GUARD_MXCSR 1
+#else
+#include <cfenv>
+#endif
+
 #include "vireo32.h"
 
 #define VIREO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -17,6 +24,38 @@ namespace vireo {
 // code never takes it again.
 std::mutex& module_lock();
 
+// Several correlations compute NaN or infinity on purpose (a power of a
+// negative base, an overflowing exponential) and test for it afterwards. A host
+// that has unmasked floating-point exceptions must not get a trap from that,
+// nor find our flags in its status. The guard masks every exception for the
+// export's run and gives the caller back its control and status state exactly.
+class FloatingPointGuard {
+public:
+#if VIREO_FP_GUARD_MXCSR
+    // On x86-64 the doubles are computed in SSE: MXCSR holds the masks and
+    // the sticky flags. It is written only when the masks must change or the
+    // run left flags the caller did not have.
+    static constexpr unsigned kAllMasks = 0x1f80;
+    FloatingPointGuard() : saved_(_mm_getcsr())
+    {
+        if ((saved_ & kAllMasks) != kAllMasks) _mm_setcsr(saved_ | kAllMasks);
+    }
+    ~FloatingPointGuard()
+    {
+        if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
+    }
+
+private:
+    unsigned saved_;
+#else
+    FloatingPointGuard() { std::feholdexcept(&saved_); }
+    ~FloatingPointGuard() { std::fesetenv(&saved_); }
+
+private:
+    std::fenv_t saved_;
+#endif
+};
+
 // Held by every export for its whole run.
 class ExportGuard {
 public:
@@ -25,6 +64,7 @@ public:
     ExportGuard& operator=(const ExportGuard&) = delete;
 
 private:
+    FloatingPointGuard fp_;
     std::lock_guard<std::mutex> lock_;
 };
 

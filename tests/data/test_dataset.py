@@ -95,18 +95,21 @@ class RealComponents(unittest.TestCase):
                     if present:
                         self.assertLess(rec[slots[-2]], rec[slots[-1]])
 
-    def test_vanishing_temperatures_lie_above_the_stored_range(self):
-        # HvapTh, SfTnTs, DenLiqTd and an organic KLiqC are where the forms
-        # break down; the stored range must end below them.
+    def test_stored_ranges_end_where_the_forms_still_hold(self):
+        # Heat of vaporization and surface tension vanish at HvapTh and SfTnTs,
+        # the organic liquid conductivity breaks down at KLiqC: the stored
+        # range ends below them.  The density form still holds at DenLiqTd.
         for name in COMPONENTS:
             rec = DATASET[name]
-            pairs = [("HvapTh", "HvapTMax"), ("SfTnTs", "SfTnTMax"), ("DenLiqTd", "DenLiqTMax")]
+            pairs = [("HvapTh", "HvapTMax"), ("SfTnTs", "SfTnTMax")]
             if rec["Fluid Type"] == "Organic":
                 pairs.append(("KLiqC", "KLiqTMax"))
             for top, tmax in pairs:
                 if top in rec:
                     with self.subTest(name=name, slot=top):
                         self.assertGreater(rec[top], rec[tmax])
+            if "DenLiqTd" in rec:
+                self.assertGreaterEqual(rec["DenLiqTd"], rec["DenLiqTMax"])
 
 
 class Classification(unittest.TestCase):
@@ -205,7 +208,8 @@ class CheckPoints(unittest.TestCase):
 
 class BuilderMappings(unittest.TestCase):
     def test_dippr105_maps_exactly_onto_the_library_density_form(self):
-        row = {"A": "0.52133", "B": "0.26218", "C": "766.8", "D": "0.31033"}
+        row = dict.fromkeys("ABCDEFG", "")
+        row.update(A="0.52133", B="0.26218", C="766.8", D="0.31033")
         mw = 170.2072
         p = builder.dippr105_exact(row, mw)
         T = np.array([300.0, 500.0, 760.0])

@@ -1,0 +1,178 @@
+// Heat capacity and heat-capacity ratio.
+#include "correlations/heat_capacity.h"
+
+#include "correlations/dispatch.h"
+#include "correlations/lee_kesler_tables.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/units.h"
+#include "frame/entry.h"
+#include "numeric/power.h"
+
+namespace vireo {
+namespace {
+
+// The deviation table is not read below this reduced temperature: colder
+// states take the value at Tr = 0.15, extrapolated from the first cell.
+constexpr double LK_DEVIATION_TR_MIN = 0.15;
+
+// Rows a < b and columns c < d of the cell that interpolates (Tr, Pr).
+struct TableCell {
+    int a, b, c, d;
+};
+
+// The pair of grid nodes table_locate chooses for x.
+void locate_pair(double x, int n, const double* grid, int* lower, int* upper)
+{
+    int side = 1;
+    const int i = table_locate(x, n, grid, &side);
+    *lower = side == 1 ? i : i - 1;
+    *upper = side == 1 ? i + 1 : i;
+}
+
+// Bilinear value of table at (Tr, Pr) times R, or not available when a
+// corner holds no value or the result is not positive.
+double lk_residual(const double (&table)[LK_TR_COUNT][LK_PR_COUNT], double Tr, double Pr)
+{
+    TableCell cell{};
+    locate_pair(Tr, LK_TR_COUNT, LK_TR_GRID, &cell.a, &cell.b);
+    locate_pair(Pr, LK_PR_COUNT, LK_PR_GRID, &cell.c, &cell.d);
+    const double fA = table[cell.a][cell.c], fB = table[cell.a][cell.d];
+    const double fC = table[cell.b][cell.c], fD = table[cell.b][cell.d];
+    if (fA < 0.0 || fB < 0.0 || fC < 0.0 || fD < 0.0) return NOT_AVAILABLE;
+    const double TrA = LK_TR_GRID[cell.a], TrC = LK_TR_GRID[cell.b];
+    const double PrA = LK_PR_GRID[cell.c], PrB = LK_PR_GRID[cell.d];
+    const double v = interp_bilinear(TrA, PrA, fA, TrA, PrB, fB, TrC, PrA, fC, TrC, PrB, fD, Tr, Pr);
+    const double r = v * GAS_CONSTANT_CAL;
+    return r > 0.0 ? r : NOT_AVAILABLE;
+}
+
+// A per-mass equation value in kJ/(kg·K), in cal/(g·K) when positive.
+double positive_cal_per_g_k(double kjPerKgK)
+{
+    const double cp = convert_units(kjPerKgK, UNIT_KJ_PER_KG_K, UNIT_CAL_PER_G_K);
+    return cp > 0.0 ? cp : NOT_AVAILABLE;
+}
+
+using MemberCp = double (*)(CdvPropertyObject& member, double T, double P);
+
+// Σ x_i·M_i·cp_i / Σ x_i·M_i over the valid members, on mole fractions. The
+// members' heat capacities are per gram, so they are weighted by mass. A
+// member's not-available value enters the sum as it is.
+double mass_weighted_cp(CdvPropertyObject& m, double T, double P, MemberCp memberCp)
+{
+    MoleBasisScope moles = MoleBasisScope::unless_mole(m);
+    double weighted = 0.0;
+    double mass = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!valid_member(member)) continue;
+        const double xM = m.memberFractions[i] * record_mw(*member);
+        weighted += xM * memberCp(*member, T, P);
+        mass += xM;
+    }
+    if (!(mass > 0.0)) return NOT_AVAILABLE;
+    const double cp = weighted / mass;
+    return cp > 0.0 ? cp : NOT_AVAILABLE;
+}
+
+// Cp / (Cp − R/M), 0 when Cp or M is not positive or Cp does not exceed R/M.
+double heat_capacity_ratio(double cp, double M)
+{
+    if (!(cp > 0.0) || !(M > 0.0)) return 0.0;
+    const double gamma = cp / (cp - GAS_CONSTANT_CAL / M);
+    return gamma > 0.0 ? gamma : 0.0;
+}
+
+double sp_heat_ratio_gas(CdvPropertyObject& record, double T, double P)
+{
+    return sp_heat_ratio_dispatch(record, T, P, "gas");
+}
+
+}  // namespace
+
+double cp_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
+{
+    return phase_dispatch(r, T, P, phase,
+                          {{cp_liq_mixture, cp_liq_pure_tp, Corresponding::liquid},
+                           {cp_gas_mixture, cp_gas_pure, Corresponding::gas}});
+}
+
+double sp_heat_ratio_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
+{
+    return phase_dispatch(r, T, P, phase,
+                          {{nullptr, nullptr, Corresponding::liquid},
+                           {sp_heat_ratio_mixture, sp_heat_ratio_pure, Corresponding::gas}});
+}
+
+double cp_liq_pure(CdvPropertyObject& r, double T)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double M = record_mw(r);
+    return positive_cal_per_g_k((r.CpLiqA + r.CpLiqB * T + r.CpLiqC * T * T + r.CpLiqD * T * T * T) / M);
+}
+
+double cp_liq_pure_tp(CdvPropertyObject& r, double T, double /*P*/) { return cp_liq_pure(r, T); }
+
+double cp_ideal_gas(CdvPropertyObject& r, double T)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double M = record_mw(r);
+    const double T2 = T * T;
+    return positive_cal_per_g_k(
+        (r.CpVapA3 + r.CpVapB3 * T + r.CpVapC3 * T2 + r.CpVapD3 * T2 * T + r.CpVapE3 * T2 * T2) / M);
+}
+
+double cp_residual_simple(double Tr, double Pr) { return lk_residual(LK_CP_RESIDUAL_SIMPLE, Tr, Pr); }
+
+double cp_residual_deviation(double Tr, double Pr)
+{
+    if (Tr < LK_DEVIATION_TR_MIN) Tr = LK_DEVIATION_TR_MIN;
+    return lk_residual(LK_CP_RESIDUAL_DEVIATION, Tr, Pr);
+}
+
+double cp_gas_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double cpIdeal = cp_ideal_gas(r, T);
+    if (!(cpIdeal > 0.0)) return NOT_AVAILABLE;
+    const double Tr = T / r.Tc;
+    const double Pr = P / r.Pc;
+    const double M = record_mw(r);
+    const double d0 = cp_residual_simple(Tr, Pr) / M;
+    const double d1 = cp_residual_deviation(Tr, Pr) / M;
+    // Where the tables give no residual, the gas keeps its ideal-gas value.
+    if (d0 < 0.0 || d1 < 0.0) return cpIdeal;
+    const double cp = (cpIdeal + d0) + r.Omega * d1;
+    return cp > 0.0 ? cp : NOT_AVAILABLE;
+}
+
+double cp_liq_mixture(CdvPropertyObject& m, double T, double P) { return mass_weighted_cp(m, T, P, cp_liq_pure_tp); }
+
+double cp_gas_mixture(CdvPropertyObject& m, double T, double P) { return mass_weighted_cp(m, T, P, cp_gas_pure); }
+
+double sp_heat_ratio_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    // The record's own MolWt, not a bound stream's molecular weight.
+    return heat_capacity_ratio(cp_gas_pure(r, T, P), r.MolWt);
+}
+
+double sp_heat_ratio_mixture(CdvPropertyObject& m, double T, double P)
+{
+    const double cp = cp_gas_mixture(m, T, P);
+    if (!(cp > 0.0)) return 0.0;
+    return heat_capacity_ratio(cp, mixture_mw(m));
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_cp_for_phase(const char* name, double T, double P, const char* phase)
+{ return named_phase_property(name, T, P, phase, cp_dispatch); }
+
+VIREO_EXPORT double lib_cp_for_stream(const CdvStream* stream, double T, double P, const char* phase)
+{ return stream_phase_property(stream, T, P, phase, cp_dispatch); }
+
+VIREO_EXPORT double lib_sp_heat_ratio(const char* name, double T, double P)
+{ return named_state_property(name, T, P, sp_heat_ratio_gas); }

@@ -1,0 +1,42 @@
+// Surface tension.
+#include "correlations/surface_tension.h"
+
+#include "correlations/dispatch.h"
+#include "correlations/molecular_weight.h"
+#include "frame/entry.h"
+#include "numeric/power.h"
+
+namespace vireo {
+
+double st_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
+{
+    return phase_dispatch(r, T, P, phase,
+                          {{st_mixture, st_pure, Corresponding::liquid},
+                           {st_mixture, st_pure, Corresponding::liquid}});
+}
+
+double st_pure(CdvPropertyObject& r, double T, double /*P*/)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double sigma = r.SfTnA * prop_pow(1.0 - T / r.SfTnTs, r.SfTnn);
+    return sigma > 0.0 ? sigma : NOT_AVAILABLE;
+}
+
+double st_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (CdvPropertyObject* member = m.memberRecords[i]) sum += m.memberFractions[i] * st_pure(*member, T, P);
+    return sum;
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_st_for_phase(const char* name, double T, double P, const char* phase)
+{ return named_phase_property(name, T, P, phase, st_dispatch); }
+
+VIREO_EXPORT double lib_st_for_stream(const CdvStream* stream, double T, double P, const char* phase)
+{ return stream_phase_property(stream, T, P, phase, st_dispatch); }

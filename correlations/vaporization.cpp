@@ -1,0 +1,62 @@
+// Heat of vaporization and latent heat.
+#include "correlations/vaporization.h"
+
+#include "correlations/molecular_weight.h"
+#include "correlations/units.h"
+#include "frame/entry.h"
+#include "numeric/power.h"
+
+namespace vireo {
+namespace {
+
+// HvapA is per mole in kJ/mol; over M in g/mol and times this it is kJ/kg.
+constexpr double GRAMS_PER_KILOGRAM = 1000.0;
+
+double hvap_pure(CdvPropertyObject& r, double T)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double M = record_mw(r);
+    const double x = 1.0 - T / r.HvapTh;
+    if (!(x > 0.0)) return 0.0;  // at or above the temperature where it vanishes
+    const double kjPerKg = r.HvapA * prop_pow(x, r.Hvapn) / M * GRAMS_PER_KILOGRAM;
+    return convert_units(kjPerKg, UNIT_KJ_PER_KG, UNIT_CAL_PER_G);
+}
+
+}  // namespace
+
+double hvap_record(CdvPropertyObject& r, double T, double P)
+{
+    const double h = r.isMixture ? hvap_mixture(r, T, P) : hvap_pure(r, T);
+    return h >= 0.0 ? h : NOT_AVAILABLE;
+}
+
+double hvap_mixture(CdvPropertyObject& m, double T, double P)
+{
+    // Taken before the basis conversion; mixture_mw converts for itself.
+    const double Mm = mixture_mw(m);
+    if (!(Mm > 0.0)) return NOT_AVAILABLE;
+    MoleBasisScope moles(m);
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        // A member without a value would make the mixture's a silently
+        // wrong number: the mixture has none either.
+        if (!valid_member(member)) return NOT_AVAILABLE;
+        const double h = hvap_record(*member, T, P);
+        if (h < 0.0) return NOT_AVAILABLE;
+        sum += m.memberFractions[i] * h * record_mw(*member);
+    }
+    return sum / Mm;
+}
+
+double lat_record(CdvPropertyObject& r, double T, double P) { return hvap_record(r, T, P) * LATENT_HEAT_FACTOR; }
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_hvap(const char* name, double T, double P)
+{ return named_state_property(name, T, P, hvap_record); }
+
+VIREO_EXPORT double lib_lat(const char* name, double T, double P)
+{ return named_state_property(name, T, P, lat_record); }
