@@ -1,7 +1,9 @@
 // Molecular weight and composition basis.
 #include "correlations/molecular_weight.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "frame/entry.h"
 #include "frame/text.h"
@@ -60,16 +62,37 @@ void comp_to_mass_basis(CdvPropertyObject& m)
 
 MoleBasisScope::MoleBasisScope(CdvPropertyObject& m, bool convert) : mixture_(m), converted_(convert)
 {
-    if (converted_) comp_to_mole_basis(mixture_);
+    if (!converted_) return;
+    std::memcpy(entryFractions_, m.memberFractions, sizeof entryFractions_);
+    comp_to_mole_basis(mixture_);
 }
 
 MoleBasisScope::MoleBasisScope(CdvPropertyObject& m) : MoleBasisScope(m, is_mass_basis(m)) {}
 
 MoleBasisScope MoleBasisScope::unless_mole(CdvPropertyObject& m) { return MoleBasisScope(m, !is_mole_basis(m)); }
 
+namespace {
+
+// The valid members' fractions already sum to 1, to rounding.
+bool normalised(const CdvPropertyObject& m, const double* fractions)
+{
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) sum += fractions[i];
+    return std::fabs(sum - 1.0) <= 8.0 * m.memberCount * std::numeric_limits<double>::epsilon();
+}
+
+}  // namespace
+
 MoleBasisScope::~MoleBasisScope()
 {
-    if (converted_) comp_to_mass_basis(mixture_);
+    if (!converted_) return;
+    comp_to_mass_basis(mixture_);
+    // Mass fractions that came in normalised go back exactly as they came:
+    // the round trip through mole fractions would otherwise move their last
+    // bits, and every later call on the record would see other fractions.
+    if (normalised(mixture_, entryFractions_))
+        std::memcpy(mixture_.memberFractions, entryFractions_, sizeof entryFractions_);
 }
 
 }  // namespace vireo

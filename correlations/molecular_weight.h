@@ -33,15 +33,12 @@ public:
     ~MoleBasisScope();
     MoleBasisScope(const MoleBasisScope&) = delete;
     MoleBasisScope& operator=(const MoleBasisScope&) = delete;
-    MoleBasisScope(MoleBasisScope&& other) noexcept : mixture_(other.mixture_), converted_(other.converted_)
-    {
-        other.converted_ = false;
-    }
 
 private:
     MoleBasisScope(CdvPropertyObject& mixture, bool convert);
     CdvPropertyObject& mixture_;
     bool converted_;
+    double entryFractions_[MAX_MEMBERS];
 };
 
 // A member that takes part in the basis conversions and the sums that test

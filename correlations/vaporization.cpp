@@ -1,6 +1,8 @@
 // Heat of vaporization and latent heat.
 #include "correlations/vaporization.h"
 
+#include <cmath>
+
 #include "correlations/molecular_weight.h"
 #include "correlations/units.h"
 #include "frame/entry.h"
@@ -17,7 +19,8 @@ double hvap_pure(CdvPropertyObject& r, double T)
     if (!r.IsValid()) return NOT_AVAILABLE;
     const double M = record_mw(r);
     const double x = 1.0 - T / r.HvapTh;
-    if (!(x > 0.0)) return 0.0;  // at or above the temperature where it vanishes
+    if (std::isnan(x)) return NOT_AVAILABLE;  // T = HvapTh = 0
+    if (x <= 0.0) return 0.0;                  // at or above the temperature where it vanishes
     const double kjPerKg = r.HvapA * prop_pow(x, r.Hvapn) / M * GRAMS_PER_KILOGRAM;
     return convert_units(kjPerKg, UNIT_KJ_PER_KG, UNIT_CAL_PER_G);
 }

@@ -1,0 +1,324 @@
+// Phase and saturation.
+//
+// A pure component is gas above its critical temperature or pressure;
+// below both it is liquid when the pressure exceeds its vapour pressure
+// (and the heat-transfer oils are taken as liquid throughout). A mixture is
+// judged alike on pseudo-critical constants (Kay's rule for Tc, Zc and Vc)
+// and the mole-fraction-weighted vapour pressure of its members.
+#include "classify/phase.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "classify/fluid_class.h"
+#include "correlations/molecular_weight.h"
+#include "frame/entry.h"
+#include "frame/export.h"
+#include "frame/mixture.h"
+#include "frame/text.h"
+#include "numeric/power.h"
+#include "numeric/roots.h"
+
+namespace vireo {
+namespace {
+
+// Gas constant, cm³·atm/(mol·K).
+constexpr double R_GAS = 82.057;
+constexpr double MMHG_PER_ATM = 760.0;
+// A vapour-pressure equation beyond this (atm) has overflowed: liquid.
+constexpr double OVERFLOWED_VAPOUR_PRESSURE = 30000.0;
+// The saturation-temperature solve: widened from (1 K, VapPTMax), then split
+// into up to four brackets over ten steps; the second bracket from the cold
+// end is taken when there are several.
+constexpr double SOLVE_LOWEST_T = 1.0;
+constexpr int BRACKETS_WANTED = 4;
+constexpr int SPLIT_STEPS = 10;
+constexpr int BRACKET_TAKEN = 2;
+
+const double LOG10_E = std::log10(std::exp(1.0));
+
+double capped(double x, double limit) { return x > limit ? limit : x; }
+
+// log10 of the vapour pressure in mmHg: A + B/T + C·log10 T + D·T + E·T².
+double vapour_pressure(const CdvPropertyObject& r, double T)
+{
+    const double y = r.VapPA + r.VapPB / T + r.VapPC * std::log10(T) + r.VapPD * T + r.VapPE * T * T;
+    return prop_pow(10.0, y) / MMHG_PER_ATM;
+}
+
+// The temperature at which the vapour pressure equals P; 0 when the solve
+// finds none.
+double saturation_temperature(const CdvPropertyObject& r, double P)
+{
+    double pmm = MMHG_PER_ATM * P;
+    if (!(pmm > 0.0)) pmm = MMHG_PER_ATM;
+    const double p0 = r.VapPA - std::log10(pmm);
+    root_params_set(&p0, &r.VapPB, &r.VapPC, &r.VapPD, &r.VapPE);
+    double lo = SOLVE_LOWEST_T;
+    double hi = r.VapPTMax;
+    if (!root_bracket_expand(vp_residual, &lo, &hi)) return 0.0;
+    double lower[BRACKETS_WANTED + 1];
+    double upper[BRACKETS_WANTED + 1];
+    int count = BRACKETS_WANTED;
+    root_bracket_split(vp_residual, lo, hi, SPLIT_STEPS, lower, upper, &count);
+    if (count >= BRACKET_TAKEN) {
+        lo = lower[BRACKET_TAKEN];
+        hi = upper[BRACKET_TAKEN];
+    }
+    return root_newton_safe(lo, hi, vp_residual);
+}
+
+bool is_hot_oil(const CdvPropertyObject& r)
+{
+    const char* name = r.ObjectName();
+    return name && (std::strcmp(name, "Low Temp Hot Oil") == 0 || std::strcmp(name, "High Temp Hot Oil") == 0);
+}
+
+// Below the critical point: liquid when the vapour pressure has overflowed
+// or lies below P (P equal to it is gas).
+bool liquid_below_critical(double psat, double P) { return psat > OVERFLOWED_VAPOUR_PRESSURE || P > psat; }
+
+void write_phase(char* phase, bool liquid) { copy_text(phase, PHASE_WORD_CAPACITY, liquid ? "liquid" : "gas"); }
+
+// The saturation outputs of a pure record's phase test: Tc and Pc beyond the
+// critical point (the result is then true), else those of sat_point. A null
+// tsat skips the saturation-temperature solve.
+bool pure_saturation(CdvPropertyObject& r, double T, double P, double* tsat, double* psat)
+{
+    if (T > r.Tc || P > r.Pc) {
+        if (tsat) *tsat = r.Tc;
+        *psat = r.Pc;
+        return true;
+    }
+    sat_point(r, T, P, tsat, psat);
+    return false;
+}
+
+// The same for a mixture, whose fractions are in mole basis: Σ x·Psat of the
+// members, and pseudo-critical Tc = Σ x·Tc, Pc = R·Zc·Tc / Vc from Σ x·Zc and
+// Σ x·Vc. Below the pseudo-critical point the saturation temperature output
+// is that of the last member with a record.
+bool mixture_saturation(CdvPropertyObject& m, double T, double P, double* tsat, double* psat)
+{
+    double psatSum = 0.0, tcMix = 0.0, zcMix = 0.0, vcMix = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        const double x = m.memberFractions[i];
+        double memberPsat = 0.0;
+        pure_saturation(*member, T, P, tsat, &memberPsat);
+        psatSum += x * memberPsat;
+        tcMix += x * member->Tc;
+        zcMix += x * member->Zc;
+        vcMix += x * member->Vc;
+    }
+    const double pcMix = R_GAS * zcMix * tcMix / vcMix;
+    if (T > tcMix || P > pcMix) {
+        if (tsat) *tsat = tcMix;
+        *psat = pcMix;
+        return true;
+    }
+    *psat = psatSum;
+    return false;
+}
+
+// phase_of_record on the named fluid's record; 0 when it has no usable record.
+int phase_of_name(const char* name, double T, double P, double* tsat, double* psat, char* phase)
+{
+    CdvPropertyObject* r = named_record(name);
+    return r ? phase_of_record(*r, T, P, tsat, psat, phase) : 0;
+}
+
+}  // namespace
+
+void vp_residual(double T, double* f, double* df)
+{
+    double p0, p1, p2, p3, p4;
+    root_params_get(&p0, &p1, &p2, &p3, &p4);
+    *f = p0 + p1 / T + p2 * std::log10(T) + p3 * T + p4 * T * T;
+    *df = p1 * (-1.0 / (T * T)) + p2 * LOG10_E / T + p3 + 2.0 * p4 * T;
+}
+
+void sat_point(CdvPropertyObject& r, double T, double P, double* tsat, double* psat)
+{
+    if (!r.IsValid()) return;
+    *psat = capped(vapour_pressure(r, T), r.Pc);
+    if (tsat) *tsat = capped(saturation_temperature(r, P), r.Tc);
+}
+
+int phase_pure(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
+{
+    double ts = 0.0, ps = 0.0;
+    const bool beyondCritical = pure_saturation(r, T, P, &ts, &ps);
+    *tsat = ts;
+    *psat = ps;
+    write_phase(phase, !beyondCritical && (liquid_below_critical(ps, P) || is_hot_oil(r)));
+    return 1;
+}
+
+int phase_mixture(CdvPropertyObject& m, double T, double P, double* tsat, double* psat, char* phase)
+{
+    MoleBasisScope moles(m);
+    double ps = 0.0;
+    const bool beyondCritical = mixture_saturation(m, T, P, tsat, &ps);
+    *psat = ps;
+    write_phase(phase, !beyondCritical && liquid_below_critical(ps, P));
+    return 1;
+}
+
+int phase_of_record(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
+{
+    return r.isMixture ? phase_mixture(r, T, P, tsat, psat, phase) : phase_pure(r, T, P, tsat, psat, phase);
+}
+
+double saturation_pressure_of_record(CdvPropertyObject& r, double T, double P)
+{
+    double ps = 0.0;
+    if (r.isMixture) {
+        MoleBasisScope moles(r);
+        mixture_saturation(r, T, P, nullptr, &ps);
+    } else {
+        pure_saturation(r, T, P, nullptr, &ps);
+    }
+    return ps;
+}
+
+}  // namespace vireo
+
+// ---- exports: the phase test and the phase utilities ----
+
+using namespace vireo;
+
+namespace {
+
+bool is_state_word(const char* text) { return is_word(text, "liquid") || is_word(text, "gas") || is_word(text, "solid"); }
+
+// A name the utilities can work with: present, not empty, fits the buffers.
+bool is_usable_name(const char* name)
+{
+    bool fits = false;
+    return name && !bounded_view(name, NAME_CAPACITY, &fits).empty() && fits;
+}
+
+bool is_usable_state(double T, double P) { return finite_state(T, P) && T >= 0.0 && P >= 0.0; }
+
+// The fluid class of name: name itself when it is a class, else the class
+// its "Type" chain reaches. False when it reaches none.
+bool fluid_class_of(const char* name, char* fluidClass)
+{
+    if (is_zak_fluid(name)) {
+        copy_text(fluidClass, CLASS_NAME_CAPACITY, name);
+        return true;
+    }
+    return resolve_to_zak_fluid(name, fluidClass) != 0;
+}
+
+// The phase word at (T, P) into out when it is a state word.
+bool state_phase(const char* name, double T, double P, char* out)
+{
+    double ts = 0.0, ps = 0.0;
+    char word[PHASE_WORD_CAPACITY] = "";
+    if (!phase_of_name(name, T, P, &ts, &ps, word) || !is_state_word(word)) return false;
+    copy_text(out, PHASE_WORD_CAPACITY, word);
+    return true;
+}
+
+bool is_water_or_steam(const char* name) { return iequals(name, "Steam") || iequals(name, "Water"); }
+
+double relative_difference(double x, double reference) { return std::fabs((x - reference) / x); }
+
+// Relative tolerances of lib_util_is_sat.
+constexpr double SAT_T_TOLERANCE = 0.05;
+constexpr double SAT_P_TOLERANCE = 0.12;
+constexpr double SAT_P_TOLERANCE_WATER = 0.05;
+constexpr double SAT_P_TOLERANCE_MIXTURE = 0.03;
+
+}  // namespace
+
+VIREO_EXPORT int lib_phas(const char* name, double T, double P, double* tsat, double* psat, char* phase)
+{
+    return guarded(0, [&] {
+        if (!finite_state(T, P)) return 0;
+        double ts = 0.0, ps = 0.0;
+        char word[PHASE_WORD_CAPACITY] = "";
+        const int result = phase_of_name(name, T, P, &ts, &ps, word);
+        if (!result) return 0;
+        if (tsat) *tsat = ts;
+        if (psat) *psat = ps;
+        if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
+        return result;
+    });
+}
+
+VIREO_EXPORT int lib_util_get_in_out_phase(const char* name, double T1, double P1, double T2, double P2,
+                                           char* inPhase, char* outPhase, char* corresponding)
+{
+    return guarded(0, [&] {
+        if (!is_usable_name(name) || !inPhase || !outPhase || !corresponding) return 0;
+        if (!is_usable_state(T1, P1) || !is_usable_state(T2, P2)) return 0;
+        if (!state_phase(name, T1, P1, inPhase)) return 0;
+        if (!state_phase(name, T2, P2, outPhase)) return 0;
+        char fluidClass[CLASS_NAME_CAPACITY] = "";
+        if (!fluid_class_of(name, fluidClass)) return 0;
+        // The inlet's own word, as the phase test wrote it.
+        if (std::strcmp(inPhase, "liquid") == 0) corresponding_liquid(fluidClass, corresponding);
+        else if (std::strcmp(inPhase, "gas") == 0) corresponding_gas(fluidClass, corresponding);
+        return 1;
+    });
+}
+
+VIREO_EXPORT int lib_util_get_sat_out_phase(const char* name, double T1, double P1, double T2, double P2,
+                                            const char* inPhase, char* outPhase, char* corresponding)
+{
+    return guarded(0, [&] {
+        if (!is_usable_name(name) || !inPhase || !outPhase || !corresponding) return 0;
+        if (!is_usable_state(T1, P1) || !is_usable_state(T2, P2)) return 0;
+        const bool inLiquid = is_word(inPhase, "liquid");
+        if (!inLiquid && !is_word(inPhase, "gas")) return 0;
+
+        // A saturating duty changes phase: at the same state it flips; on
+        // cooling a gas condenses, otherwise a liquid evaporates. A phase
+        // that stays is copied as the caller spelled it.
+        const std::string_view unchanged = bounded_view(inPhase, PHASE_WORD_CAPACITY);
+        std::string_view out;
+        if (T1 == T2 && P1 == P2) out = inLiquid ? "gas" : "liquid";
+        else if (T1 > T2) out = inLiquid ? unchanged : "liquid";
+        else out = inLiquid ? "gas" : unchanged;
+        copy_text(outPhase, PHASE_WORD_CAPACITY, out);
+
+        char fluidClass[CLASS_NAME_CAPACITY] = "";
+        if (!fluid_class_of(name, fluidClass)) {
+            copy_text(corresponding, CLASS_NAME_CAPACITY, name);
+            return 0;
+        }
+        if (is_word(outPhase, "liquid")) corresponding_liquid(fluidClass, corresponding);
+        else corresponding_gas(fluidClass, corresponding);
+        return 1;
+    });
+}
+
+VIREO_EXPORT int lib_util_is_sat(const char* name, double T, double P, double* tsat, double* psat)
+{
+    return guarded(0, [&] {
+        if (!is_usable_name(name) || !is_usable_state(T, P)) return 0;
+        char basis[SHORT_TEXT_CAPACITY];
+        const bool mixture = stored_composition_basis(name, basis) == 1;
+        double ts = 0.0, ps = 0.0;
+        char word[PHASE_WORD_CAPACITY] = "";
+        // No valid record: nothing is written.
+        if (!phase_of_name(name, T, P, &ts, &ps, word)) return 0;
+        const double dP = relative_difference(P, ps);
+        if (mixture) {
+            if (tsat) *tsat = -1.0;
+            if (psat) *psat = ps;
+            if (!is_state_word(word) || !(ps >= 0.0)) return 0;
+            return dP < SAT_P_TOLERANCE_MIXTURE ? 1 : 0;
+        }
+        if (tsat) *tsat = ts;
+        if (psat) *psat = ps;
+        if (!is_state_word(word) || !(ts >= 0.0) || !(ps >= 0.0)) return 0;
+        const double dT = relative_difference(T, ts);
+        const double pTolerance = is_water_or_steam(name) ? SAT_P_TOLERANCE_WATER : SAT_P_TOLERANCE;
+        return dT < SAT_T_TOLERANCE && dP < pTolerance ? 1 : 0;
+    });
+}

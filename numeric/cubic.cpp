@@ -1,0 +1,87 @@
+// Closed-form cubic and its export.
+#include "numeric/cubic.h"
+
+#include <cmath>
+
+#include "frame/export.h"
+#include "host_services.h"
+#include "numeric/power.h"
+
+namespace vireo {
+namespace {
+
+// Degrees to radians as the solver has always formed them: 3.1415926 / 180.
+constexpr double RADIANS_PER_DEGREE = 0.017453292222222222;
+
+double distance_to_one(double x) { return prop_abs(x - 1.0); }
+
+// Of the roots given, the one nearest 1; the first on equal distance.
+double nearest_one(const double* roots, int n)
+{
+    double best = roots[0];
+    double bestDistance = distance_to_one(best);
+    for (int i = 1; i < n; ++i) {
+        const double d = distance_to_one(roots[i]);
+        if (d < bestDistance) {
+            best = roots[i];
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// The root chosen of three real roots.
+double choose_of_three(const double (&x)[3])
+{
+    int positive = 0, negative = 0;
+    double positives[3];
+    for (double r : x) {
+        if (r > 0.0) positives[positive++] = r;
+        if (r < 0.0) ++negative;
+    }
+    if (positive == 1 && negative == 2) return positives[0];
+    if (positive == 2 && negative == 1) return nearest_one(positives, 2);
+    return nearest_one(x, 3);
+}
+
+}  // namespace
+
+double solve_cubic(double a, double b, double c)
+{
+    const double aThird = ONE_THIRD * a;
+    const double Q = (3.0 * b - a * a) / 9.0;
+    const double R = (9.0 * a * b - 27.0 * c - 2.0 * a * a * a) / 54.0;
+    const double D = Q * Q * Q + R * R;
+    // Not numbers when D < 0, and then not used.
+    const double S = prop_pow(R + prop_pow(D, 0.5), ONE_THIRD);
+    const double T = prop_pow(R - prop_pow(D, 0.5), ONE_THIRD);
+
+    if (D > 0.0) return S + T - aThird;
+    if (D == 0.0) {
+        const double x1 = S + T - aThird;
+        const double x2 = -0.5 * (S + T) - aThird;
+        if (x1 < 0.0) return x2;
+        if (x2 < 0.0) return x1;
+        return x1 < x2 ? x1 : x2;
+    }
+    if (D < 0.0) {
+        const double m = prop_pow(-Q, 0.5);
+        const double q = prop_pow(-Q * Q * Q, 0.5);
+        const double thetaThird = std::acos(R / q) / RADIANS_PER_DEGREE / 3.0;
+        const double x[3] = {
+            2.0 * m * std::cos(thetaThird * RADIANS_PER_DEGREE) - aThird,
+            2.0 * m * std::cos((thetaThird + 120.0) * RADIANS_PER_DEGREE) - aThird,
+            2.0 * m * std::cos((thetaThird + 240.0) * RADIANS_PER_DEGREE) - aThird,
+        };
+        return choose_of_three(x);
+    }
+    m_printf("Unknown solution to cubic equation. ERROR!");
+    return 0.0;
+}
+
+}  // namespace vireo
+
+VIREO_EXPORT double lib_math_solve_cubic(double a, double b, double c)
+{
+    return vireo::guarded(0.0, [&] { return vireo::solve_cubic(a, b, c); });
+}

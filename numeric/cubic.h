@@ -1,0 +1,32 @@
+// The real root of a cubic x³ + a·x² + b·x + c = 0 in closed form (Cardano,
+// with the trigonometric form of Viète for three real roots).
+//
+// Which root comes back is part of the contract, because the equations of
+// state solve their cubic in the compressibility factor Z with it and 1 is
+// the ideal-gas value of Z:
+//   - one real root: that root, whatever its sign;
+//   - a repeated root (discriminant exactly 0): of the two candidate roots
+//     the positive one, or the smaller when both are non-negative;
+//   - three real roots: the only positive one when the other two are
+//     negative; of two positive ones (the third negative) the one nearer 1;
+//     otherwise the root nearest 1. Ties go to the first in the order of the
+//     trigonometric form.
+// Square and cube roots go through prop_pow, so results carry its ten-digit
+// ln 10: (0, 0, -8) gives 1.9998, not 2, because prop_pow(16, 0.5) exceeds 4
+// by a few parts in 10^12 and the cube root of the small negative difference
+// is about -0.0002.
+//
+// An input that is not a number gives 0 and the one message
+// "Unknown solution to cubic equation. ERROR!" through the host's m_printf,
+// which delivers it to the sink the host set with vh_set_message_sink, or
+// by default to standard error.
+#ifndef VIREO_NUMERIC_CUBIC_H
+#define VIREO_NUMERIC_CUBIC_H
+
+namespace vireo {
+
+double solve_cubic(double a, double b, double c);
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,74 @@
+// Every export with arbitrary names, phase words, temperatures and pressures
+// over the bundled data set, by name and through a stream with a fuzzed
+// composition.
+#include <vector>
+
+#include "fuzz_support.h"
+
+namespace {
+
+std::vector<std::string> g_names;
+char g_memPath[128];
+
+void start()
+{
+    vh_set_message_sink(vireo_fuzz::quiet_sink, nullptr);
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
+    char path[256];
+    lib_prop_init_get_pxprop_file_name(path);
+    const int n = vh_dataset_object_count(path);
+    for (int i = 0; i < n; ++i) {
+        char name[256];
+        if (vh_dataset_object_name(path, i, name, sizeof name)) g_names.emplace_back(name);
+    }
+    vh_mem_path("fuzz", g_memPath, sizeof g_memPath);
+}
+
+// A known name most of the time, so that the correlations are reached.
+std::string pick_name(vireo_fuzz::Pieces& in)
+{
+    const std::uint8_t choice = in.byte();
+    if (choice < 200 && !g_names.empty()) return g_names[choice % g_names.size()];
+    return in.text();
+}
+
+std::string pick_phase(vireo_fuzz::Pieces& in)
+{
+    static const char* words[] = {"liquid", "gas", "LIQUID", "Gas", "", "solid"};
+    const std::uint8_t choice = in.byte();
+    if (choice < 240) return words[choice % 6];
+    return in.text();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool started = (start(), true);
+    (void)started;
+    vireo_fuzz::Pieces in(data, size);
+    const std::string name = pick_name(in);
+    const std::string phase = pick_phase(in);
+    const double T = in.number();
+    const double P = in.number();
+    vireo_fuzz::call_every_export(name.c_str(), T, P, phase.c_str());
+    lib_math_solve_cubic(in.number(), in.number(), in.number());
+
+    // The same through a stream whose composition is fuzzed too.
+    vh_object_create("fuzz", "stream");
+    vh_object_set_text("fuzz", "stream", "PRIMARY FLUID COMPONENT", pick_name(in).c_str());
+    if (in.byte() & 1) vh_object_set_number("fuzz", "stream", "MOLECULAR WEIGHT", in.number());
+    vh_object_create("fuzz", "composition");
+    const int members = in.byte() % 30;
+    for (int i = 0; i < members && !in.done(); ++i)
+        vh_object_set_number("fuzz", "composition", pick_name(in).c_str(), in.number());
+    if (in.byte() & 1) vh_object_set_text("fuzz", "composition", "fraction basis", in.byte() & 1 ? "mass" : "mole");
+    vh_object_set_text("fuzz", "stream", "composition object", "composition");
+    CdvStream* stream = vh_stream_open(g_memPath, "stream");
+    vireo_fuzz::call_every_stream_export(stream, T, P, phase.c_str());
+    vh_stream_close(stream);
+    vh_object_destroy("fuzz", "composition");
+    vh_object_destroy("fuzz", "stream");
+    return 0;
+}
