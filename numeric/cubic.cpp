@@ -1,6 +1,7 @@
 // Closed-form cubic and its export.
 #include "numeric/cubic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "frame/export.h"
@@ -67,7 +68,9 @@ double solve_cubic(double a, double b, double c)
     if (D < 0.0) {
         const double m = prop_pow(-Q, 0.5);
         const double q = prop_pow(-Q * Q * Q, 0.5);
-        const double thetaThird = std::acos(R / q) / RADIANS_PER_DEGREE / 3.0;
+        // D < 0 puts R/q inside [-1, 1]; the rounding of prop_pow's roots can
+        // carry it a few ulps outside, where acos would give no number.
+        const double thetaThird = std::acos(std::clamp(R / q, -1.0, 1.0)) / RADIANS_PER_DEGREE / 3.0;
         const double x[3] = {
             2.0 * m * std::cos(thetaThird * RADIANS_PER_DEGREE) - aThird,
             2.0 * m * std::cos((thetaThird + 120.0) * RADIANS_PER_DEGREE) - aThird,

@@ -214,9 +214,11 @@ TEST_F(HeatCapacity, OneMemberMixtureEqualsItsMember)
 
 TEST_F(HeatCapacity, MixtureHeatRatioUsesTheMassWeightedCp)
 {
-    const double cp = lib_cp_for_phase("Gas Pair", 300, 1e-4, "gas");
-    const double M = 0.25 * 20 + 0.75 * 40;
-    EXPECT_TRUE(close(lib_sp_heat_ratio("Gas Pair", 300, 1e-4), cp / (cp - R / M)));
+    const double T = 300, P = 1e-4;
+    const double yM1 = 0.25 * 20, yM2 = 0.75 * 40;
+    const double cp = (yM1 * lib_cp_for_phase("Gasol", T, P, "gas") + yM2 * lib_cp_for_phase("Gasum", T, P, "gas")) /
+                      (yM1 + yM2);
+    EXPECT_TRUE(close(lib_sp_heat_ratio("Gas Pair", T, P), cp / (cp - R / (yM1 + yM2))));
 }
 
 TEST_F(HeatCapacity, InvalidMemberAddsNothing)

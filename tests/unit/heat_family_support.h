@@ -33,41 +33,52 @@ protected:
 };
 
 // A stream object in the in-memory data set "heat-streams", open for the
-// library; a composition object can be attached to it.
+// library; a composition object can be attached to it. Each instance has
+// objects of its own.
 class MemoryStream {
 public:
     explicit MemoryStream(const char* primaryFluid)
+        : stream_name_("Heat Stream " + std::to_string(++count())), composition_name_(stream_name_ + " Composition")
     {
         vh_mem_path(kDataSet, path_, sizeof path_);
-        vh_object_create(kDataSet, kStream);
-        vh_object_set_text(kDataSet, kStream, "PRIMARY FLUID COMPONENT", primaryFluid);
-        stream_ = vh_stream_open(path_, kStream);
+        vh_object_create(kDataSet, stream_name_.c_str());
+        vh_object_set_text(kDataSet, stream_name_.c_str(), "PRIMARY FLUID COMPONENT", primaryFluid);
+        stream_ = vh_stream_open(path_, stream_name_.c_str());
     }
     ~MemoryStream()
     {
         vh_stream_close(stream_);
-        vh_object_destroy(kDataSet, kStream);
-        vh_object_destroy(kDataSet, kComposition);
+        vh_object_destroy(kDataSet, stream_name_.c_str());
+        vh_object_destroy(kDataSet, composition_name_.c_str());
     }
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
 
-    void set_molecular_weight(double mw) { vh_object_set_number(kDataSet, kStream, "MOLECULAR WEIGHT", mw); }
+    void set_molecular_weight(double mw)
+    {
+        vh_object_set_number(kDataSet, stream_name_.c_str(), "MOLECULAR WEIGHT", mw);
+    }
     // Gives the stream a composition of two members.
     void set_composition(const char* a, double fa, const char* b, double fb, const char* basis)
     {
-        vh_object_create(kDataSet, kComposition);
-        vh_object_set_number(kDataSet, kComposition, a, fa);
-        vh_object_set_number(kDataSet, kComposition, b, fb);
-        vh_object_set_text(kDataSet, kComposition, "fraction basis", basis);
-        vh_object_set_text(kDataSet, kStream, "composition object", kComposition);
+        const char* comp = composition_name_.c_str();
+        vh_object_create(kDataSet, comp);
+        vh_object_set_number(kDataSet, comp, a, fa);
+        vh_object_set_number(kDataSet, comp, b, fb);
+        vh_object_set_text(kDataSet, comp, "fraction basis", basis);
+        vh_object_set_text(kDataSet, stream_name_.c_str(), "composition object", comp);
     }
     CdvStream* get() const { return stream_; }
 
 private:
+    static int& count()
+    {
+        static int n = 0;
+        return n;
+    }
     static constexpr const char* kDataSet = "heat-streams";
-    static constexpr const char* kStream = "Heat Stream";
-    static constexpr const char* kComposition = "Heat Stream Composition";
+    std::string stream_name_;
+    std::string composition_name_;
     char path_[128] = "";
     CdvStream* stream_ = nullptr;
 };

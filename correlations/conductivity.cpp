@@ -1,0 +1,244 @@
+// Thermal conductivity.
+#include "correlations/conductivity.h"
+
+#include <cmath>
+
+#include "correlations/density.h"
+#include "correlations/dispatch.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/units.h"
+#include "frame/entry.h"
+#include "frame/text.h"
+#include "numeric/power.h"
+
+namespace vireo {
+namespace {
+
+// Missenard's pressure factor Q of the liquid conductivity, by reduced
+// temperature (rows) and reduced pressure (columns). A state takes the column
+// of the largest grid pressure not above its Pr and interpolates between two
+// rows.
+constexpr int MISSENARD_TR_COUNT = 4;
+constexpr int MISSENARD_PR_COUNT = 6;
+constexpr double MISSENARD_TR_GRID[MISSENARD_TR_COUNT] = {0.5, 0.6, 0.7, 0.8};
+constexpr double MISSENARD_PR_GRID[MISSENARD_PR_COUNT] = {1.0, 5.0, 10.0, 50.0, 100.0, 200.0};
+constexpr double MISSENARD_Q[MISSENARD_TR_COUNT][MISSENARD_PR_COUNT] = {
+    {0.012, 0.0165, 0.017, 0.019, 0.020, 0.020},
+    {0.015, 0.020, 0.022, 0.024, 0.025, 0.025},
+    {0.018, 0.025, 0.027, 0.031, 0.032, 0.032},
+    {0.036, 0.038, 0.038, 0.038, 0.038, 0.038},
+};
+// Below this reduced pressure the liquid gets no pressure correction.
+constexpr double MISSENARD_PR_MIN = 0.75;
+constexpr double MISSENARD_PR_EXPONENT = 0.7;
+
+// Exponent of the organic liquid equation, (1 − T/C)^(2/7).
+constexpr double ORGANIC_LIQUID_EXPONENT = 2.0 / 7.0;
+constexpr double ONE_SIXTH = 1.0 / 6.0;
+constexpr double GAS_CONSTANT_CM3_ATM = 82.057;  // cm³·atm/(mol·K)
+
+// Stiel and Thodos (1964): numerators of the excess conductivity in
+// cal/(cm·s·K), by range of reduced density.
+constexpr double STIEL_THODOS_RHO_LOW = 0.5;
+constexpr double STIEL_THODOS_RHO_MID = 2.0;
+
+double positive_or_not_available(double k) { return k > 0.0 ? k : NOT_AVAILABLE; }
+
+double w_per_m_k_to_cal(double k) { return convert_units(k, UNIT_W_PER_M_K, UNIT_CAL_PER_CM_S_K); }
+
+// (Tc·M³ / Pc⁴)^(1/6), the Stiel–Thodos γ in the units of its arguments.
+double stiel_thodos_gamma(double Tc, double M, double Pc)
+{
+    return prop_pow(Tc * M * M * M / (Pc * Pc * Pc * Pc), ONE_SIXTH);
+}
+
+// Mason and Saxena's temperature function of the translational conductivity.
+double translational_f(double Tr) { return std::exp(0.0464 * Tr) - std::exp(-0.2412 * Tr); }
+
+}  // namespace
+
+double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
+{
+    return phase_dispatch(r, T, P, phase,
+                          {{cond_liq_mixture, cond_liq_pure, Corresponding::liquid},
+                           {cond_gas_mixture, cond_gas_pure, Corresponding::gas}});
+}
+
+double cond_liq_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double Tr = T / r.Tc;
+    const double Pr = P / r.Pc;
+    double k = 0.0;
+    if (iequals(r.fluidType, "Inorganic"))
+        k = r.KLiqA + r.KLiqB * T + r.KLiqC * T * T;
+    else if (iequals(r.fluidType, "Organic"))
+        k = prop_pow(10.0, r.KLiqA + r.KLiqB * prop_pow(1.0 - T / r.KLiqC, ORGANIC_LIQUID_EXPONENT));
+    else
+        return NOT_AVAILABLE;
+    k = w_per_m_k_to_cal(k);
+    const double Q = cond_liq_pressure_factor(Tr, Pr);
+    return positive_or_not_available(k * (1.0 + Q * prop_pow(Pr, MISSENARD_PR_EXPONENT)));
+}
+
+double cond_liq_pressure_factor(double Tr, double Pr)
+{
+    if (Pr <= MISSENARD_PR_MIN) return 0.0;
+    int side = 1;
+    const int column = table_locate(Pr, MISSENARD_PR_COUNT, MISSENARD_PR_GRID, &side);
+    const int i = table_locate(Tr, MISSENARD_TR_COUNT, MISSENARD_TR_GRID, &side);
+    const int a = side == 1 ? i : i - 1;
+    const int b = a + 1;
+    const double Q = interp_linear(MISSENARD_TR_GRID[a], MISSENARD_Q[a][column], MISSENARD_TR_GRID[b],
+                                   MISSENARD_Q[b][column], Tr);
+    return Q > 0.0 ? Q : 0.0;
+}
+
+double cond_gas_low_pressure(CdvPropertyObject& r, double T)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    return positive_or_not_available(w_per_m_k_to_cal(r.KVapA + r.KVapB * T + r.KVapC * T * T));
+}
+
+double dense_gas_term(double rhoR, double gamma, double Zc)
+{
+    double numerator = 0.0;
+    if (rhoR <= STIEL_THODOS_RHO_LOW)
+        numerator = 1.4e-7 * (std::exp(0.535 * rhoR) - 1.0);
+    else if (rhoR <= STIEL_THODOS_RHO_MID)
+        numerator = 1.31e-7 * (std::exp(0.67 * rhoR) - 1.069);
+    else
+        numerator = 2.976e-8 * (std::exp(1.155 * rhoR) + 2.016);
+    return numerator / (gamma * (Zc * Zc * Zc * Zc * Zc));
+}
+
+double cond_gas_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double M = record_mw(r);
+    const double rho = den_gas_pure(r, T, P);
+    if (rho <= 0.0) return NOT_AVAILABLE;
+    const double rhoR = rho / (M / r.Vc);
+    // Pc in atm, as the record holds it: γ then pairs with the numerators in
+    // cal/(cm·s·K).
+    const double gamma = stiel_thodos_gamma(r.Tc, M, r.Pc);
+    const double k0 = cond_gas_low_pressure(r, T);
+    return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, r.Zc));
+}
+
+double cond_liq_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    const int n = m.memberCount;
+    double k[MAX_MEMBERS] = {};
+    double xV[MAX_MEMBERS] = {};  // x_i·V_i, the members' volumes per mole of mixture
+    double volume = 0.0;
+    for (int i = 0; i < n; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        k[i] = cond_liq_pure(*member, T, P);
+        xV[i] = m.memberFractions[i] * (member->MolWt / den_liq_pure(*member, T, P));
+        volume += xV[i];
+    }
+    double km = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        const double phiI = xV[i] / volume;
+        for (int j = 0; j < n; ++j) {
+            if (!m.memberRecords[j]) continue;
+            const double phiJ = xV[j] / volume;
+            km += phiI * phiJ * (2.0 / (1.0 / k[i] + 1.0 / k[j]));
+        }
+    }
+    return positive_or_not_available(km);
+}
+
+double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*/)
+{
+    MoleBasisScope moles(m);
+    const int n = m.memberCount;
+    double M[MAX_MEMBERS] = {};
+    double k[MAX_MEMBERS] = {};
+    double gamma[MAX_MEMBERS] = {};
+    double f[MAX_MEMBERS] = {};  // Mason–Saxena's f(Tr_i)
+    for (int i = 0; i < n; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        M[i] = record_mw(*member);
+        k[i] = cond_gas_low_pressure(*member, T);
+        const double PcBar = convert_units(member->Pc, UNIT_ATM, UNIT_BAR);
+        // Only ratios of these γ_i enter, so their factor of the SI form
+        // (Poling et al. 2001) cancels.
+        gamma[i] = 210.0 * stiel_thodos_gamma(member->Tc, M[i], PcBar);
+        f[i] = translational_f(T / member->Tc);
+    }
+    double km = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        double weights = 0.0;
+        for (int j = 0; j < n; ++j) {
+            if (!m.memberRecords[j]) continue;
+            const double ratio = gamma[j] * f[i] / (gamma[i] * f[j]);
+            const double massRatio = M[i] / M[j];
+            const double root = 1.0 + prop_pow(ratio, 0.5) * prop_pow(massRatio, 0.25);
+            const double A = root * root / prop_pow(8.0 * (1.0 + massRatio), 0.5);
+            weights += m.memberFractions[j] * A;
+        }
+        km += m.memberFractions[i] * k[i] / weights;
+    }
+    return positive_or_not_available(km);
+}
+
+double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    const int n = m.memberCount;
+    double Tc[MAX_MEMBERS] = {};
+    double Vc[MAX_MEMBERS] = {};
+    double cubeRootVc[MAX_MEMBERS] = {};
+    double Vcm = 0.0, VcTcm = 0.0, omegaM = 0.0, Mm = 0.0;
+    for (int i = 0; i < n; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        const double x = m.memberFractions[i];
+        Tc[i] = member->Tc;
+        Vc[i] = member->Vc;
+        cubeRootVc[i] = prop_pow(Vc[i], ONE_THIRD);
+        omegaM += x * member->Omega;
+        Mm += x * record_mw(*member);
+    }
+    // Pseudo-critical volume and temperature over pair values (the geometric
+    // mean of Tc and the mean of the cube roots of Vc, cubed).
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        for (int j = 0; j < n; ++j) {
+            if (!m.memberRecords[j]) continue;
+            double TcIJ = Tc[i], VcIJ = Vc[i];
+            if (i != j) {
+                TcIJ = prop_pow(Tc[i] * Tc[j], 0.5);
+                const double s = cubeRootVc[i] + cubeRootVc[j];
+                VcIJ = 0.125 * (s * s * s);
+            }
+            const double xx = m.memberFractions[i] * m.memberFractions[j];
+            Vcm += xx * VcIJ;
+            VcTcm += xx * VcIJ * TcIJ;
+        }
+    }
+    const double Tcm = VcTcm / Vcm;
+    const double Zcm = 0.291 - 0.08 * omegaM;
+    const double Pcm = Zcm * GAS_CONSTANT_CM3_ATM * Tcm / Vcm;
+    const double rhoR = den_gas_mixture(m, T, P) / (Mm / Vcm);
+    const double gamma = stiel_thodos_gamma(Tcm, Mm, convert_units(Pcm, UNIT_ATM, UNIT_BAR));
+    const double k0 = cond_gas_low_pressure_mixture(m, T, P);
+    return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, Zcm));
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_cond_for_phase(const char* name, double T, double P, const char* phase)
+{ return named_phase_property(name, T, P, phase, cond_dispatch); }
+
+VIREO_EXPORT double lib_cond_for_stream(const CdvStream* stream, double T, double P, const char* phase)
+{ return stream_phase_property(stream, T, P, phase, cond_dispatch); }

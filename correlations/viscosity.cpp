@@ -1,0 +1,228 @@
+// Viscosity.
+#include "correlations/viscosity.h"
+
+#include <cmath>
+
+#include "classify/phase.h"
+#include "correlations/dispatch.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/units.h"
+#include "frame/entry.h"
+#include "numeric/power.h"
+
+namespace vireo {
+namespace {
+
+constexpr double CENTIPOISE = 0.01;   // poise
+constexpr double MICROPOISE = 1e-6;   // poise
+constexpr double ONE_SIXTH = 1.0 / 6.0;
+constexpr double GAS_CONSTANT_CM3_ATM = 82.057;  // cm³·atm/(mol·K)
+
+// The saturated-liquid equation is not used below this fraction of its
+// lower temperature limit.
+constexpr double VIS_LIQ_TMIN_FRACTION = 0.5;
+
+// Lucas (1981): the compressed-liquid viscosity relative to the saturated
+// one, at reduced temperature Tr, reduced pressure rise dPr = (P − Ps)/Pc and
+// acentric factor omega.
+double lucas_factor(double Tr, double dPr, double omega)
+{
+    const double A = 0.9991 - 0.0004674 / (1.0523 * prop_pow(Tr, -0.03877) - 1.0513);
+    const double C = -0.07921 + 2.1616 * Tr - 13.404 * Tr * Tr + 44.1706 * Tr * Tr * Tr
+                     - 84.8291 * Tr * Tr * Tr * Tr + 96.1209 * Tr * Tr * Tr * Tr * Tr
+                     - 59.8127 * Tr * Tr * Tr * Tr * Tr * Tr + 15.6719 * Tr * Tr * Tr * Tr * Tr * Tr * Tr;
+    const double D = 0.3257 / prop_pow(1.0039 - prop_pow(Tr, 2.573), 0.2906) - 0.2086;
+    return (1.0 + D * prop_pow(dPr / 2.118, A)) / (1.0 + C * omega * dPr);
+}
+
+// The reduced dipole moment of Reichenberg's polarity corrections, with Pc in
+// bar and the dipole moment in debye.
+double reduced_dipole(double dipole, double PcBar, double Tc)
+{
+    return 52.46 * dipole * dipole * PcBar / (Tc * Tc);
+}
+
+// Reichenberg's polar correction of a member's or a pair's viscosity.
+double polar_factor(double Tr, double muR)
+{
+    const double Tr35 = prop_pow(Tr, 3.5);
+    const double mu7 = prop_pow(10.0 * muR, 7.0);
+    return (Tr35 + mu7) / (Tr35 * (1.0 + mu7));
+}
+
+// Reichenberg's temperature function (1 + 0.36·Tr·(Tr − 1))^(1/6)·FR / Tr^(1/2).
+double temperature_factor(double Tr, double FR)
+{
+    return prop_pow(1.0 + 0.36 * Tr * (Tr - 1.0), ONE_SIXTH) * FR / prop_pow(Tr, 0.5);
+}
+
+}  // namespace
+
+double vis_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
+{
+    return phase_dispatch(r, T, P, phase,
+                          {{vis_liq_mixture, vis_liq_pure, Corresponding::liquid},
+                           {vis_gas_mixture, vis_gas_pure, Corresponding::gas}});
+}
+
+double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) return NOT_AVAILABLE;
+    const double eta = prop_pow(10.0, ((r.VisLiqA + r.VisLiqB / T) + r.VisLiqC * T) + r.VisLiqD * T * T);
+    return eta == 0.0 ? NOT_AVAILABLE : eta;
+}
+
+double vis_liq_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double etaS = vis_liq_saturated(r, T, P);
+    double eta = etaS;
+    if (etaS > 0.0) {
+        const double Ps = saturation_pressure_of_record(r, T, P);
+        if (Ps > 0.0) eta = etaS * lucas_factor(T / r.Tc, (P - Ps) / r.Pc, r.Omega);
+    }
+    eta *= CENTIPOISE;
+    if (eta != 0.0) return eta;
+    // A correction that vanished falls back to the saturated value.
+    return etaS != 0.0 ? etaS * CENTIPOISE : NOT_AVAILABLE;
+}
+
+double vis_liq_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    double s = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        const double eta = vis_liq_pure(*member, T, P);
+        if (eta > 0.0) s += m.memberFractions[i] * std::log(eta);
+    }
+    if (s == 0.0) return LIQUID_VISCOSITY_NOT_AVAILABLE;
+    const double eta = std::exp(s);
+    return eta > 0.0 ? eta : LIQUID_VISCOSITY_NOT_AVAILABLE;
+}
+
+double vis_gas_low_pressure(CdvPropertyObject& r, double T, double /*P*/)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double eta = (r.VisVapA + r.VisVapB * T) + r.VisVapC * T * T;
+    return eta == 0.0 ? NOT_AVAILABLE : eta;
+}
+
+std::optional<double> vis_gas_pressure_factor(double Tr, double Pr, double Q)
+{
+    const double A = (0.0019824 / Tr) * std::exp(5.2683 * prop_pow(Tr, -0.5767));
+    const double B = A * (1.6552 * Tr - 1.276);
+    const double C = (0.1319 / Tr) * std::exp(3.7035 * prop_pow(Tr, -79.8678));
+    const double D = (2.9496 / Tr) * std::exp(2.949 * prop_pow(Tr, -16.6169));
+    if (C == HUGE_VAL || D == HUGE_VAL) return std::nullopt;
+    return 1.0 + Q * (A * prop_pow(Pr, 1.5)) / (B * Pr + prop_pow(1.0 + C * prop_pow(Pr, D), -1.0));
+}
+
+double vis_gas_pure(CdvPropertyObject& r, double T, double P)
+{
+    if (!r.IsValid()) return NOT_AVAILABLE;
+    const double Tr = T / r.Tc;
+    const double Pr = P / r.Pc;
+    const double PcBar = convert_units(r.Pc, UNIT_ATM, UNIT_BAR);
+    const double eta0 = vis_gas_low_pressure(r, T, P);
+    const double Q = 1.0 - 5.655 * reduced_dipole(r.DipMom, PcBar, r.Tc);
+    const std::optional<double> F = vis_gas_pressure_factor(Tr, Pr, Q);
+    if (!F) return eta0 < 0.0 ? NOT_AVAILABLE : eta0 * MICROPOISE;
+    const double eta = eta0 * *F * MICROPOISE;
+    if (eta > 0.0) return eta;
+    return eta0 > 0.0 ? eta0 * MICROPOISE : NOT_AVAILABLE;
+}
+
+// Reichenberg's rule as published (Reid, Prausnitz and Poling 1987, eq.
+// 9-5.13 to 9-5.15):
+//   K_i = x_i·η_i / (x_i + η_i·Σ_{k≠i} x_k·H_ik·(3 + 2·M_k/M_i)),
+//   η = Σ_i K_i·(1 + 2·Σ_{j<i} H_ij·K_j + Σ_{j≠i} Σ_{k≠i} H_ij·H_ik·K_j·K_k).
+// The double sum is the square of Σ_{j≠i} H_ij·K_j and is formed so.
+double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    const int n = m.memberCount;
+    double M[MAX_MEMBERS] = {};
+    double Tc[MAX_MEMBERS] = {};
+    double eta[MAX_MEMBERS] = {};  // micropoise
+    double muR[MAX_MEMBERS] = {};
+    double C[MAX_MEMBERS] = {};
+    double K[MAX_MEMBERS] = {};
+    double H[MAX_MEMBERS][MAX_MEMBERS] = {};
+    for (int i = 0; i < n; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        Tc[i] = member->Tc;
+        eta[i] = vis_gas_low_pressure(*member, T, P);
+        M[i] = record_mw(*member);
+        const double Tr = T / Tc[i];
+        muR[i] = reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc[i]);
+        const double U = temperature_factor(Tr, polar_factor(Tr, muR[i]));
+        C[i] = prop_pow(M[i], 0.25) / prop_pow(eta[i] * U, 0.5);
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        for (int j = 0; j < n; ++j) {
+            if (!m.memberRecords[j]) continue;
+            const double TrIJ = T / prop_pow(Tc[i] * Tc[j], 0.5);
+            const double sumM = M[i] + M[j];
+            const double sumC = C[i] + C[j];
+            H[i][j] = prop_pow(M[i] * M[j] / (32.0 * (sumM * sumM * sumM)), 0.5) * (sumC * sumC)
+                      * temperature_factor(TrIJ, polar_factor(TrIJ, muR[j]));
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        double others = 0.0;
+        for (int k = 0; k < n; ++k)
+            if (k != i && m.memberRecords[k])
+                others += m.memberFractions[k] * H[i][k] * (3.0 + 2.0 * M[k] / M[i]);
+        K[i] = m.memberFractions[i] * eta[i] / (m.memberFractions[i] + eta[i] * others);
+    }
+    double etaMix = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!m.memberRecords[i]) continue;
+        double below = 0.0;   // Σ_{j<i} H_ij·K_j
+        double others = 0.0;  // Σ_{j≠i} H_ij·K_j
+        for (int j = 0; j < n; ++j) {
+            if (j == i || !m.memberRecords[j]) continue;
+            const double HK = H[i][j] * K[j];
+            if (j < i) below += HK;
+            others += HK;
+        }
+        etaMix += K[i] * (1.0 + 2.0 * below + others * others);
+    }
+    return etaMix > 0.0 ? etaMix * MICROPOISE : NOT_AVAILABLE;
+}
+
+double vis_gas_mixture(CdvPropertyObject& m, double T, double P)
+{
+    MoleBasisScope moles(m);
+    double Tcm = 0.0, xZc = 0.0, xVc = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        const double x = m.memberFractions[i];
+        Tcm += x * member->Tc;
+        xZc += x * member->Zc;
+        xVc += x * member->Vc;
+    }
+    const double Pcm = GAS_CONSTANT_CM3_ATM * Tcm * (xZc / xVc);
+    const double eta0 = vis_gas_low_pressure_mixture(m, T, P);
+    const std::optional<double> F = vis_gas_pressure_factor(T / Tcm, P / Pcm, 1.0);
+    if (!F) return eta0;
+    const double eta = eta0 * *F;
+    return eta > 0.0 ? eta : NOT_AVAILABLE;
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT double lib_vis_for_phase(const char* name, double T, double P, const char* phase)
+{ return named_phase_property(name, T, P, phase, vis_dispatch); }
+
+VIREO_EXPORT double lib_vis_for_stream(const CdvStream* stream, double T, double P, const char* phase)
+{ return stream_phase_property(stream, T, P, phase, vis_dispatch); }

@@ -1,0 +1,41 @@
+// Viscosity of liquids and gases, poise.
+//
+// Liquid, pure: the saturated viscosity of the record's equation, compressed
+// to P by Lucas (1981). Liquid mixture: the logarithmic mole-fraction mean.
+// Gas, pure: the low-pressure equation times Reichenberg's dense-gas factor
+// with a polarity correction. Gas mixture: Reichenberg's mixing rule over the
+// members' low-pressure viscosities, times the same factor at pseudo-critical
+// constants.
+#ifndef VIREO_CORRELATIONS_VISCOSITY_H
+#define VIREO_CORRELATIONS_VISCOSITY_H
+
+#include <optional>
+
+#include "frame/property_record.h"
+
+namespace vireo {
+
+// The liquid viscosity that cannot be had: the not-available result in
+// centipoise, expressed in poise.
+inline constexpr double LIQUID_VISCOSITY_NOT_AVAILABLE = -0.00001;
+
+double vis_dispatch(CdvPropertyObject& record, double T, double P, const char* phase);
+// 10^(A + B/T + C·T + D·T²), centipoise; -0.001 below half of VisLiqTMin or
+// when exactly 0. P is not used.
+double vis_liq_saturated(CdvPropertyObject& record, double T, double P);
+double vis_liq_pure(CdvPropertyObject& record, double T, double P);
+// exp(Σ x_i·ln η_i) over the members with a positive viscosity.
+double vis_liq_mixture(CdvPropertyObject& mixture, double T, double P);
+// A + B·T + C·T², micropoise; -0.001 when exactly 0. P is not used.
+double vis_gas_low_pressure(CdvPropertyObject& record, double T, double P);
+// Reichenberg's η/η0 at (Tr, Pr) with polarity factor Q; no factor where his
+// C or D overflows (reduced temperatures somewhat below 1).
+std::optional<double> vis_gas_pressure_factor(double Tr, double Pr, double Q);
+double vis_gas_pure(CdvPropertyObject& record, double T, double P);
+// Reichenberg's mixing rule, poise.
+double vis_gas_low_pressure_mixture(CdvPropertyObject& mixture, double T, double P);
+double vis_gas_mixture(CdvPropertyObject& mixture, double T, double P);
+
+}  // namespace vireo
+
+#endif

@@ -1,0 +1,490 @@
+// The compiled core of the vireo Python package: thin wrappers over the
+// public exports of libvireo32 (vireo32.h) and the host's C API
+// (vireohost.h). Property calls over arrays loop here, in C++, with the GIL
+// released; the library serialises its own calls with one lock, so other
+// Python threads may run meanwhile. Everything that is policy (validation,
+// not-available handling, units, object lifetimes) lives in the Python layer.
+#include <dlfcn.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "vireo32.h"
+#include "vireohost.h"
+#include "pending_exports.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Output texts of the exports: 128 characters, the data-set path 256.
+constexpr std::size_t TEXT_CAPACITY = 128;
+constexpr std::size_t PATH_CAPACITY = 256;
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// ---- messages: the host's message output, kept until Python collects them ----
+// The sink may be called from a thread that has released the GIL (inside an
+// array loop), so it only stores; Python drains the store after each call.
+
+std::mutex messages_lock;
+std::vector<std::string> messages;
+
+void store_message(const char* message, void*)
+{
+    std::lock_guard<std::mutex> lock(messages_lock);
+    messages.emplace_back(message ? message : "");
+}
+
+std::vector<std::string> take_messages()
+{
+    std::lock_guard<std::mutex> lock(messages_lock);
+    std::vector<std::string> taken;
+    taken.swap(messages);
+    return taken;
+}
+
+// ---- properties ----
+
+// The property families, in the numbering the Python layer uses.
+enum Property : int {
+    CONDUCTIVITY = 0,
+    HEAT_CAPACITY = 1,
+    HEAT_CAPACITY_RATIO = 2,
+    DENSITY = 3,
+    HEAT_OF_VAPORIZATION = 4,
+    LATENT_HEAT = 5,
+    SURFACE_TENSION = 6,
+    VISCOSITY = 7,
+    COMPRESSIBILITY = 8,
+};
+
+using NamedPhaseExport = double (*)(const char*, double, double, const char*);
+using NamedStateExport = double (*)(const char*, double, double);
+using StreamPhaseExport = double (*)(const CdvStream*, double, double, const char*);
+
+NamedPhaseExport named_phase_export(int property)
+{
+    switch (property) {
+    case CONDUCTIVITY: return lib_cond_for_phase;
+    case HEAT_CAPACITY: return lib_cp_for_phase;
+    case DENSITY: return lib_den_for_phase;
+    case SURFACE_TENSION: return lib_st_for_phase;
+    case VISCOSITY: return lib_vis_for_phase;
+    case COMPRESSIBILITY: return lib_z_for_phase;
+    default: return nullptr;
+    }
+}
+
+NamedStateExport named_state_export(int property)
+{
+    switch (property) {
+    case HEAT_CAPACITY_RATIO: return lib_sp_heat_ratio;
+    case HEAT_OF_VAPORIZATION: return lib_hvap;
+    case LATENT_HEAT: return lib_lat;
+    default: return nullptr;
+    }
+}
+
+StreamPhaseExport stream_phase_export(int property)
+{
+    switch (property) {
+    case CONDUCTIVITY: return lib_cond_for_stream;
+    case HEAT_CAPACITY: return lib_cp_for_stream;
+    case DENSITY: return lib_den_for_stream;
+    case SURFACE_TENSION: return lib_st_for_stream;
+    case VISCOSITY: return lib_vis_for_stream;
+    default: return nullptr;
+    }
+}
+
+// The phase word lib_phas gives at (T, P); empty when the fluid has no valid
+// record, which the property exports answer with their not-available result.
+struct PhaseWord {
+    char text[TEXT_CAPACITY] = "";
+    PhaseWord(const char* name, double T, double P)
+    {
+        require_export(lib_phas, "lib_phas");
+        double tsat = 0.0;
+        double psat = 0.0;
+        if (!lib_phas(name, T, P, &tsat, &psat, text)) text[0] = '\0';
+    }
+};
+
+// out[i] = value(T[i], P[i]) over two arrays of one shape, without the GIL.
+template <class Value>
+py::array_t<double> over_states(const Doubles& T, const Doubles& P, Value value)
+{
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<double> out(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    double* o = out.mutable_data();
+    const py::ssize_t n = T.size();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t i = 0; i < n; ++i) o[i] = value(t[i], p[i]);
+    }
+    return out;
+}
+
+// A named fluid's property over states; phase None: the phase lib_phas gives
+// at each state.
+py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
+                                 const std::optional<std::string>& phase)
+{
+    const char* fluid = name.c_str();
+    if (NamedStateExport f = named_state_export(property))
+        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p); });
+    NamedPhaseExport f = named_phase_export(property);
+    if (!f) throw std::invalid_argument("unknown property number " + std::to_string(property));
+    require_export(f, "this property");
+    if (phase) {
+        const char* word = phase->c_str();
+        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, word); });
+    }
+    return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, PhaseWord(fluid, t, p).text); });
+}
+
+// A host stream, opened with vh_stream_open and closed once.
+class StreamHandle {
+public:
+    StreamHandle(const std::string& datasetPath, const std::string& name)
+        : stream_(vh_stream_open(datasetPath.c_str(), name.c_str()))
+    {
+        if (!stream_) throw std::runtime_error("the host could not open stream '" + name + "'");
+    }
+    ~StreamHandle() { close(); }
+    StreamHandle(const StreamHandle&) = delete;
+    StreamHandle& operator=(const StreamHandle&) = delete;
+
+    void close()
+    {
+        if (stream_) vh_stream_close(stream_);
+        stream_ = nullptr;
+    }
+    bool is_open() const { return stream_ != nullptr; }
+    const CdvStream* get() const
+    {
+        if (!stream_) throw std::runtime_error("the stream is closed");
+        return stream_;
+    }
+
+private:
+    CdvStream* stream_;
+};
+
+// A stream's property over states; phase None: the phase lib_phas gives for
+// the fluid `phaseFluid` (the stream's primary fluid) at each state.
+py::array_t<double> stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
+                                  const std::optional<std::string>& phase, const std::string& phaseFluid)
+{
+    StreamPhaseExport f = stream_phase_export(property);
+    if (!f) throw std::invalid_argument("no stream export for property number " + std::to_string(property));
+    require_export(f, "this stream property");
+    const CdvStream* stream = handle.get();
+    if (phase) {
+        const char* word = phase->c_str();
+        return over_states(T, P, [=](double t, double p) { return f(stream, t, p, word); });
+    }
+    const char* fluid = phaseFluid.c_str();
+    return over_states(T, P, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
+}
+
+// lib_phas over states: (code, tsat, psat) with code 0 when the fluid has no
+// valid record (tsat and psat then NaN: nothing was written), 1 liquid,
+// 2 gas, 3 any other word.
+py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles& P)
+{
+    require_export(lib_phas, "lib_phas");
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<std::int8_t> code(shape);
+    py::array_t<double> tsat(shape);
+    py::array_t<double> psat(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    std::int8_t* c = code.mutable_data();
+    double* ts = tsat.mutable_data();
+    double* ps = psat.mutable_data();
+    const char* fluid = name.c_str();
+    const py::ssize_t n = T.size();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t i = 0; i < n; ++i) {
+            char word[TEXT_CAPACITY] = "";
+            ts[i] = NaN;
+            ps[i] = NaN;
+            if (!lib_phas(fluid, t[i], p[i], &ts[i], &ps[i], word)) {
+                c[i] = 0;
+            } else {
+                const std::string w(word);
+                c[i] = w == "liquid" ? 1 : w == "gas" ? 2 : 3;
+            }
+        }
+    }
+    return py::make_tuple(code, tsat, psat);
+}
+
+// ---- texts ----
+
+std::string corresponding_gas(const std::string& name)
+{
+    char out[TEXT_CAPACITY] = "";
+    lib_comp_get_corsp_gas(name.c_str(), out);
+    return out;
+}
+
+std::string corresponding_liquid(const std::string& name)
+{
+    char out[TEXT_CAPACITY] = "";
+    lib_comp_get_corsp_liq(name.c_str(), out);
+    return out;
+}
+
+std::optional<std::string> resolve_fluid_class(const std::string& name)
+{
+    char out[TEXT_CAPACITY] = "";
+    if (!lib_comp_resolve_to_zak_fluid(name.c_str(), out)) return std::nullopt;
+    return std::string(out);
+}
+
+std::optional<std::string> composition_basis(const std::string& name)
+{
+    char basis[TEXT_CAPACITY] = "";
+    if (!comp_get_composition(name.c_str(), basis)) return std::nullopt;
+    return std::string(basis);
+}
+
+std::optional<std::string> stream_composition_basis(const StreamHandle& handle)
+{
+    char basis[TEXT_CAPACITY] = "";
+    if (!comp_get_composition_for_stream(handle.get(), basis)) return std::nullopt;
+    return std::string(basis);
+}
+
+// (ok, inlet phase, outlet phase, corresponding component)
+std::tuple<bool, std::string, std::string, std::string> in_out_phase(const std::string& name, double T1, double P1,
+                                                                      double T2, double P2)
+{
+    char in[TEXT_CAPACITY] = "";
+    char out[TEXT_CAPACITY] = "";
+    char corresponding[TEXT_CAPACITY] = "";
+    const int ok = require_export(lib_util_get_in_out_phase, "lib_util_get_in_out_phase")(name.c_str(), T1, P1, T2, P2, in, out, corresponding);
+    return {ok != 0, in, out, corresponding};
+}
+
+// (ok, outlet phase, corresponding component)
+std::tuple<bool, std::string, std::string> sat_out_phase(const std::string& name, double T1, double P1, double T2,
+                                                         double P2, const std::string& inPhase)
+{
+    char out[TEXT_CAPACITY] = "";
+    char corresponding[TEXT_CAPACITY] = "";
+    const int ok = require_export(lib_util_get_sat_out_phase, "lib_util_get_sat_out_phase")(name.c_str(), T1, P1, T2, P2, inPhase.c_str(), out, corresponding);
+    return {ok != 0, out, corresponding};
+}
+
+// (ok, tsat, psat); NaN where nothing was written.
+std::tuple<bool, double, double> is_saturated(const std::string& name, double T, double P)
+{
+    double tsat = NaN;
+    double psat = NaN;
+    const int ok = require_export(lib_util_is_sat, "lib_util_is_sat")(name.c_str(), T, P, &tsat, &psat);
+    return {ok != 0, tsat, psat};
+}
+
+// ---- module and data set ----
+
+std::string data_set_path()
+{
+    char path[PATH_CAPACITY] = "";
+    lib_prop_init_get_pxprop_file_name(path);
+    return path;
+}
+
+// The file the library loads its exports from (for callers that want to
+// reach the same library through another route, such as ctypes).
+std::string library_path()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&Vireo32_Initialize), &info) || !info.dli_fname) return "";
+    return info.dli_fname;
+}
+
+// ---- host ----
+
+// Host texts are copied only when they fit; these capacities hold any name
+// the library accepts and any path it composes.
+constexpr std::size_t HOST_TEXT_CAPACITY = 1024;
+
+std::string bundled_data_dir()
+{
+    char dir[HOST_TEXT_CAPACITY] = "";
+    vh_bundled_data_dir(dir, sizeof dir);
+    return dir;
+}
+
+std::string dataset_resolve(const std::string& path)
+{
+    char file[HOST_TEXT_CAPACITY] = "";
+    vh_dataset_resolve(path.c_str(), file, sizeof file);
+    return file;
+}
+
+std::string mem_path(const std::string& dataset)
+{
+    char path[HOST_TEXT_CAPACITY] = "";
+    if (!vh_mem_path(dataset.c_str(), path, sizeof path))
+        throw std::runtime_error("no in-memory data set path for '" + dataset + "'");
+    return path;
+}
+
+// Names of the data set's objects, in file order (empty when unreadable).
+std::vector<std::string> dataset_objects(const std::string& path)
+{
+    std::vector<std::string> names;
+    const int n = vh_dataset_object_count(path.c_str());
+    for (int i = 0; i < n; ++i) {
+        char name[HOST_TEXT_CAPACITY] = "";
+        if (vh_dataset_object_name(path.c_str(), i, name, sizeof name)) names.emplace_back(name);
+    }
+    return names;
+}
+
+// The object's own slot names (empty when it does not exist).
+std::vector<std::string> object_slots(const std::string& path, const std::string& object)
+{
+    std::vector<std::string> slots;
+    const int n = vh_object_slot_count(path.c_str(), object.c_str());
+    for (int i = 0; i < n; ++i) {
+        char slot[HOST_TEXT_CAPACITY] = "";
+        if (vh_object_slot_name(path.c_str(), object.c_str(), i, slot, sizeof slot)) slots.emplace_back(slot);
+    }
+    return slots;
+}
+
+// A slot's value, with inheritance: float, (float, units), str, list of str,
+// or None when absent.
+py::object object_value(const std::string& path, const std::string& object, const std::string& slot)
+{
+    const char* p = path.c_str();
+    const char* o = object.c_str();
+    const char* s = slot.c_str();
+    char text[HOST_TEXT_CAPACITY] = "";
+    double number = 0.0;
+    switch (vh_object_slot_kind(p, o, s)) {
+    case 1:
+        if (vh_object_get_number(p, o, s, &number, text, sizeof text)) return py::float_(number);
+        break;
+    case 2:
+        if (vh_object_get_number(p, o, s, &number, text, sizeof text))
+            return py::make_tuple(number, std::string(text));
+        break;
+    case 3:
+        if (vh_object_get_text(p, o, s, text, sizeof text)) return py::str(std::string(text));
+        break;
+    case 4: {
+        py::list items;
+        const int n = vh_object_get_list_length(p, o, s);
+        for (int i = 0; i < n; ++i)
+            if (vh_object_get_list_item(p, o, s, i, text, sizeof text)) items.append(std::string(text));
+        return items;
+    }
+    default: break;
+    }
+    return py::none();
+}
+
+bool settings_set(const std::string& section, const std::string& key, const std::optional<std::string>& value)
+{
+    return vh_settings_set(section.c_str(), key.c_str(), value ? value->c_str() : nullptr) != 0;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_vireo, m)
+{
+    m.doc() = "Compiled core of the vireo package: the exports of libvireo32 and the host's C API.";
+    vh_set_message_sink(store_message, nullptr);
+
+    // lifecycle and data set
+    m.def("initialize", &Vireo32_Initialize);
+    m.def("terminate", &Vireo32_Terminate);
+    m.def("locate_data_set", [](const std::string& mode) { lib_prop_init_set_pxprop_file_name(mode.c_str()); });
+    m.def("data_set_path", &data_set_path);
+    m.def("library_path", &library_path);
+    m.def("take_messages", &take_messages);
+
+    // properties
+    m.attr("CONDUCTIVITY") = int(CONDUCTIVITY);
+    m.attr("HEAT_CAPACITY") = int(HEAT_CAPACITY);
+    m.attr("HEAT_CAPACITY_RATIO") = int(HEAT_CAPACITY_RATIO);
+    m.attr("DENSITY") = int(DENSITY);
+    m.attr("HEAT_OF_VAPORIZATION") = int(HEAT_OF_VAPORIZATION);
+    m.attr("LATENT_HEAT") = int(LATENT_HEAT);
+    m.attr("SURFACE_TENSION") = int(SURFACE_TENSION);
+    m.attr("VISCOSITY") = int(VISCOSITY);
+    m.attr("COMPRESSIBILITY") = int(COMPRESSIBILITY);
+    m.def("named_values", &named_values, py::arg("property"), py::arg("name"), py::arg("T"), py::arg("P"),
+          py::arg("phase"));
+    m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
+          py::arg("phase"), py::arg("phase_fluid"));
+    m.def("phase_states", &phase_states);
+    m.def("mw", [](const std::string& name) { return lib_mw(name.c_str()); });
+    m.def("stream_mw", [](const StreamHandle& s) { return lib_mw_for_stream(s.get()); });
+    m.def("composition_basis", &composition_basis);
+    m.def("stream_composition_basis", &stream_composition_basis);
+
+    // classification and phase utilities
+    m.def("is_fluid_class", [](const std::string& n) { return lib_comp_is_zak_fluid(n.c_str()) != 0; });
+    m.def("is_mapped", [](const std::string& n) { return lib_comp_is_zak_map(n.c_str()) != 0; });
+    m.def("is_utility", [](const std::string& n) { return lib_comp_is_zak_util(n.c_str()) != 0; });
+    m.def("fluid_class", &resolve_fluid_class);
+    m.def("corresponding_gas", &corresponding_gas);
+    m.def("corresponding_liquid", &corresponding_liquid);
+    m.def("in_out_phase", &in_out_phase);
+    m.def("sat_out_phase", &sat_out_phase);
+    m.def("is_saturated", &is_saturated);
+    m.def("solve_cubic", &lib_math_solve_cubic);
+
+    // host
+    py::class_<StreamHandle>(m, "StreamHandle")
+        .def(py::init<const std::string&, const std::string&>())
+        .def("close", &StreamHandle::close)
+        .def_property_readonly("is_open", &StreamHandle::is_open);
+    m.def("bundled_data_dir", &bundled_data_dir);
+    m.def("dataset_resolve", &dataset_resolve);
+    m.def("dataset_objects", &dataset_objects);
+    m.def("object_slots", &object_slots);
+    m.def("object_value", &object_value);
+    m.def("mem_path", &mem_path);
+    m.def("settings_set", &settings_set, py::arg("section"), py::arg("key"), py::arg("value"));
+    m.def("object_create", [](const std::string& ds, const std::string& n) {
+        return vh_object_create(ds.c_str(), n.c_str()) != 0;
+    });
+    m.def("object_destroy", [](const std::string& ds, const std::string& n) {
+        return vh_object_destroy(ds.c_str(), n.c_str()) != 0;
+    });
+    m.def("object_set_text", [](const std::string& ds, const std::string& n, const std::string& slot,
+                                const std::string& text) {
+        return vh_object_set_text(ds.c_str(), n.c_str(), slot.c_str(), text.c_str()) != 0;
+    });
+    m.def("object_set_number", [](const std::string& ds, const std::string& n, const std::string& slot,
+                                  double value) {
+        return vh_object_set_number(ds.c_str(), n.c_str(), slot.c_str(), value) != 0;
+    });
+}

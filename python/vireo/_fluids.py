@@ -1,0 +1,270 @@
+"""Fluid (a component or mixture of the data set, by name) and Stream (a host
+stream in the in-memory data set, with its own composition)."""
+import itertools
+import weakref
+from collections import namedtuple
+
+import numpy as np
+
+from . import _vireo
+from ._errors import LibraryError, NotAvailable
+from ._properties import PROPERTIES
+from ._states import finish, not_available_mask, phase_word, states
+
+PhaseState = namedtuple("PhaseState", "phase tsat psat")
+PhaseState.__doc__ = """Phase at a state: phase "liquid" or "gas" ("" when not available), tsat the
+saturation temperature at P (K), psat the saturation pressure at T (atm)."""
+
+_PHASE_TEXTS = np.array(["", "liquid", "gas", "?"])
+
+_CALL_OPTIONS = """
+    T in K and P in atm: numbers or numpy arrays, broadcast against each other.
+    Not-available results are NaN; raw=True returns the library's own values
+    unchanged, strict=True raises vireo.NotAvailable instead; mask=True returns
+    (values, mask) with mask True where the value is not available."""
+
+_PHASE_OPTION = """
+    phase: "liquid" or "gas"; None (the default) takes the phase lib_phas
+    gives at each state."""
+
+
+def _phase_method(name, summary):
+    prop = PROPERTIES[name]
+
+    def method(self, T, P, phase=None, *, raw=False, strict=False, mask=False):
+        return self._property(prop, T, P, phase_word(phase), raw, strict, mask)
+
+    method.__name__ = method.__qualname__ = name
+    method.__doc__ = f"{summary}, {prop.units}.\n{_PHASE_OPTION}{_CALL_OPTIONS}"
+    return method
+
+
+def _state_method(name, summary):
+    prop = PROPERTIES[name]
+
+    def method(self, T, P, *, raw=False, strict=False, mask=False):
+        return self._property(prop, T, P, None, raw, strict, mask)
+
+    method.__name__ = method.__qualname__ = name
+    method.__doc__ = f"{summary}, {prop.units}.\n{_CALL_OPTIONS}"
+    return method
+
+
+class _PropertySource:
+    """What Fluid and Stream share: the property methods over the phase-word
+    exports, the phase, and props()."""
+
+    PROPERTY_NAMES = ()
+
+    density = _phase_method("density", "Density")
+    cp = _phase_method("cp", "Isobaric heat capacity")
+    viscosity = _phase_method("viscosity", "Viscosity")
+    conductivity = _phase_method("conductivity", "Thermal conductivity")
+    surface_tension = _phase_method("surface_tension", "Surface tension of the liquid")
+
+    def _check(self):
+        self._library._check_open()
+
+    def _property(self, prop, T, P, word, raw, strict, mask):
+        self._check()
+        t, p = states(T, P)
+        values = self._values(prop, t, p, word)
+        self._library._relay_messages()
+        missing = not_available_mask(values, prop.not_available)
+        return finish(values, missing, raw=raw, strict=strict, mask=mask,
+                      describe=lambda i: (self._label(), prop.name, t.flat[i], p.flat[i], word, values.flat[i]))
+
+    def _phase_fluid(self):
+        return self.name
+
+    def _label(self):
+        return self.name
+
+    def phase(self, T, P, *, raw=False, strict=False, mask=False):
+        """PhaseState(phase, tsat, psat): the phase at (T, P), the saturation
+        temperature at P (K) and the saturation pressure at T (atm); above the
+        critical point "gas", Tc and Pc.
+
+        Not available (the fluid has no valid record): phase "" and NaN; a
+        saturation temperature the solve did not find (the library's 0) is NaN
+        unless raw=True. strict=True raises vireo.NotAvailable; mask=True adds
+        the mask of states without a phase.
+        T in K and P in atm, broadcast against each other."""
+        self._check()
+        fluid = self._phase_fluid()
+        t, p = states(T, P)
+        code, tsat, psat = _vireo.phase_states(fluid, t, p)
+        self._library._relay_messages()
+        missing = code == 0
+        if strict:
+            unsolved = missing | (tsat == 0.0)
+            if unsolved.any():
+                i = int(np.flatnonzero(unsolved)[0])
+                raise NotAvailable(fluid, "phase" if missing.flat[i] else "saturation temperature",
+                                   t.flat[i], p.flat[i], None, tsat.flat[i])
+        if not raw:
+            tsat[tsat == 0.0] = np.nan
+        words = _PHASE_TEXTS[code]
+        if code.ndim == 0:
+            result = PhaseState(str(words), float(tsat), float(psat))
+            missing = bool(missing)
+        else:
+            result = PhaseState(words, tsat, psat)
+        return (result, missing) if mask else result
+
+    def props(self, T, P, phase=None, *, raw=False, strict=False):
+        """Every property at (T, P) as a dict: phase, tsat, psat, mw and the
+        property methods of this object, in their units (vireo.UNITS).
+        phase applies to the properties that take one."""
+        state = self.phase(T, P, raw=raw, strict=strict)
+        result = {"phase": state.phase, "tsat": state.tsat, "psat": state.psat, "mw": self.mw(raw=raw, strict=strict)}
+        for name in self.PROPERTY_NAMES:
+            method = getattr(self, name)
+            if PROPERTIES[name].has_phase:
+                result[name] = method(T, P, phase, raw=raw, strict=strict)
+            else:
+                result[name] = method(T, P, raw=raw, strict=strict)
+        return result
+
+    def _mw(self, value, raw, strict):
+        self._library._relay_messages()
+        if value == -0.001 and not raw:
+            if strict:
+                raise NotAvailable(self._label(), "mw", float("nan"), float("nan"), None, value)
+            return float("nan")
+        return value
+
+
+class Fluid(_PropertySource):
+    """A pure component or mixture of the data set, by name (lib.fluid(name)).
+
+    Every property method takes T (K) and P (atm), numbers or arrays."""
+
+    PROPERTY_NAMES = ("density", "cp", "cp_cv", "viscosity", "conductivity", "surface_tension",
+                      "hvap", "latent_heat", "z")
+
+    cp_cv = _state_method("cp_cv", "Cp/Cv of the gas, whatever the fluid's state; dimensionless")
+    hvap = _state_method("hvap", "Heat of vaporization at T (0 at and above the temperature where it vanishes)")
+    latent_heat = _state_method("latent_heat", "Latent heat, 1.799 × the heat of vaporization")
+    z = _phase_method("z", "Compressibility factor (Peng-Robinson, Redlich-Kwong fallback); dimensionless")
+
+    def __init__(self, library, name):
+        self._library = library
+        self.name = name
+
+    def _values(self, prop, t, p, word):
+        return _vireo.named_values(prop.code, self.name, t, p, word)
+
+    def mw(self, *, raw=False, strict=False):
+        """Molecular weight, g/mol."""
+        self._check()
+        return self._mw(_vireo.mw(self.name), raw, strict)
+
+    @property
+    def composition_basis(self):
+        """"mole" or "mass" for a fluid with a stored composition, else None."""
+        self._check()
+        return _vireo.composition_basis(self.name)
+
+    def __repr__(self):
+        return f"vireo.Fluid({self.name!r})"
+
+
+_stream_numbers = itertools.count(1)
+
+# The in-memory data set that holds the streams of this package.
+STREAM_DATA_SET = "vireo-python"
+
+
+def _release_stream(handle, names):
+    handle.close()
+    for name in names:
+        _vireo.object_destroy(STREAM_DATA_SET, name)
+
+
+class Stream(_PropertySource):
+    """A host stream in the in-memory data set (lib.stream(...)): its primary
+    fluid, optionally its own composition and molecular weight. Properties come
+    through the library's *_for_stream exports; the stream's composition
+    overrides the fluid's own for every call.
+
+    The default phase (phase=None) and phase() are those of the primary fluid:
+    the library has no phase export for a stream. Released by close(), at the
+    end of a with block, when it is collected, or when its Library closes."""
+
+    PROPERTY_NAMES = ("density", "cp", "viscosity", "conductivity", "surface_tension")
+
+    def __init__(self, library, primary, composition, basis, molecular_weight):
+        self._library = library
+        self.primary = primary
+        self.name = f"stream {next(_stream_numbers)}"
+        self.composition = dict(composition) if composition else None
+        self.basis = basis
+        names = [self.name]
+        try:
+            self._create_objects(names, composition, basis, molecular_weight)
+            self._handle = _vireo.StreamHandle(_vireo.mem_path(STREAM_DATA_SET), self.name)
+        except Exception:
+            for name in names:
+                _vireo.object_destroy(STREAM_DATA_SET, name)
+            raise
+        self._release = weakref.finalize(self, _release_stream, self._handle, names)
+
+    def _create_objects(self, names, composition, basis, molecular_weight):
+        primary = self.primary
+        _vireo.object_create(STREAM_DATA_SET, self.name)
+        _vireo.object_set_text(STREAM_DATA_SET, self.name, "PRIMARY FLUID COMPONENT", primary)
+        if molecular_weight is not None:
+            _vireo.object_set_number(STREAM_DATA_SET, self.name, "MOLECULAR WEIGHT", molecular_weight)
+        if composition:
+            composition_name = f"{self.name} composition"
+            names.append(composition_name)
+            _vireo.object_create(STREAM_DATA_SET, composition_name)
+            for member, fraction in composition.items():
+                _vireo.object_set_number(STREAM_DATA_SET, composition_name, member, fraction)
+            _vireo.object_set_text(STREAM_DATA_SET, composition_name, "fraction basis", basis)
+            _vireo.object_set_text(STREAM_DATA_SET, self.name, "composition object", composition_name)
+
+    @property
+    def closed(self):
+        return not self._release.alive
+
+    def close(self):
+        """Closes the stream's handle and removes its objects from the in-memory data set."""
+        self._release()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _check(self):
+        super()._check()
+        if self.closed:
+            raise LibraryError(f"{self!r} is closed")
+
+    def _phase_fluid(self):
+        return self.primary
+
+    def _label(self):
+        return f"{self.name} of {self.primary}"
+
+    def _values(self, prop, t, p, word):
+        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary)
+
+    def mw(self, *, raw=False, strict=False):
+        """Molecular weight, g/mol: the stream's MOLECULAR WEIGHT when given,
+        else that of its composition or primary fluid."""
+        self._check()
+        return self._mw(_vireo.stream_mw(self._handle), raw, strict)
+
+    @property
+    def composition_basis(self):
+        """"mole" or "mass" when the stream or its fluid has a composition, else None."""
+        self._check()
+        return _vireo.stream_composition_basis(self._handle)
+
+    def __repr__(self):
+        state = " (closed)" if self.closed else ""
+        return f"vireo.Stream({self.primary!r}, composition={self.composition!r}){state}"
