@@ -142,7 +142,7 @@ CdvPropertyObject* corresponding_record(CdvPropertyObject& record, void (*rule)(
         found = prop_cache_find(prop_cache(), own);
     }
     // Once the lists are loaded the answer cannot change for this record.
-    if (found && g_mapped.loaded && g_utilities.loaded) {
+    if (found && ensure_loaded(g_mapped) && ensure_utilities_loaded()) {
         remembered = found;
         known = true;
     }

@@ -29,13 +29,25 @@ void locate_pair(double x, int n, const double* grid, int* lower, int* upper)
     *upper = side == 1 ? i + 1 : i;
 }
 
-// Bilinear value of table at (Tr, Pr) times R, or not available when a
-// corner holds no value or the result is not positive.
-double lk_residual(const double (&table)[LK_TR_COUNT][LK_PR_COUNT], double Tr, double Pr)
+// The cell of the two tables' shared grids that interpolates (Tr, Pr).
+TableCell locate_cell(double Tr, double Pr)
 {
     TableCell cell{};
     locate_pair(Tr, LK_TR_COUNT, LK_TR_GRID, &cell.a, &cell.b);
     locate_pair(Pr, LK_PR_COUNT, LK_PR_GRID, &cell.c, &cell.d);
+    return cell;
+}
+
+// The deviation table's clamp lies below the first grid node (0.30), where
+// every Tr locates the first cell: the clamped and the unclamped Tr share
+// their cell, and only the interpolation sees the clamp.
+static_assert(LK_DEVIATION_TR_MIN < 0.30);
+double deviation_tr(double Tr) { return Tr < LK_DEVIATION_TR_MIN ? LK_DEVIATION_TR_MIN : Tr; }
+
+// Bilinear value of table at (Tr, Pr) in its cell, times R; not available
+// when a corner holds no value or the result is not positive.
+double lk_residual(const double (&table)[LK_TR_COUNT][LK_PR_COUNT], const TableCell& cell, double Tr, double Pr)
+{
     const double fA = table[cell.a][cell.c], fB = table[cell.a][cell.d];
     const double fC = table[cell.b][cell.c], fD = table[cell.b][cell.d];
     if (fA < 0.0 || fB < 0.0 || fC < 0.0 || fD < 0.0) return NOT_AVAILABLE;
@@ -117,17 +129,20 @@ double cp_ideal_gas(CdvPropertyObject& r, double T)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
     const double M = record_mw(r);
-    const double T2 = T * T;
-    return positive_cal_per_g_k(
-        (r.CpVapA3 + r.CpVapB3 * T + r.CpVapC3 * T2 + r.CpVapD3 * T2 * T + r.CpVapE3 * T2 * T2) / M);
+    return positive_cal_per_g_k((r.CpVapA3 + r.CpVapB3 * T + r.CpVapC3 * T * T + r.CpVapD3 * T * T * T +
+                                 r.CpVapE3 * T * T * T * T) /
+                                M);
 }
 
-double cp_residual_simple(double Tr, double Pr) { return lk_residual(LK_CP_RESIDUAL_SIMPLE, Tr, Pr); }
+double cp_residual_simple(double Tr, double Pr)
+{
+    return lk_residual(LK_CP_RESIDUAL_SIMPLE, locate_cell(Tr, Pr), Tr, Pr);
+}
 
 double cp_residual_deviation(double Tr, double Pr)
 {
-    if (Tr < LK_DEVIATION_TR_MIN) Tr = LK_DEVIATION_TR_MIN;
-    return lk_residual(LK_CP_RESIDUAL_DEVIATION, Tr, Pr);
+    Tr = deviation_tr(Tr);
+    return lk_residual(LK_CP_RESIDUAL_DEVIATION, locate_cell(Tr, Pr), Tr, Pr);
 }
 
 double cp_gas_pure(CdvPropertyObject& r, double T, double P)
@@ -138,8 +153,10 @@ double cp_gas_pure(CdvPropertyObject& r, double T, double P)
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     const double M = record_mw(r);
-    const double d0 = cp_residual_simple(Tr, Pr) / M;
-    const double d1 = cp_residual_deviation(Tr, Pr) / M;
+    // Both tables on their shared grids: one cell lookup serves the two.
+    const TableCell cell = locate_cell(Tr, Pr);
+    const double d0 = lk_residual(LK_CP_RESIDUAL_SIMPLE, cell, Tr, Pr) / M;
+    const double d1 = lk_residual(LK_CP_RESIDUAL_DEVIATION, cell, deviation_tr(Tr), Pr) / M;
     // Where the tables give no residual, the gas keeps its ideal-gas value.
     if (d0 < 0.0 || d1 < 0.0) return cpIdeal;
     const double cp = (cpIdeal + d0) + r.Omega * d1;

@@ -42,19 +42,14 @@ double reduced_dipole(double dipole, double PcBar, double Tc)
     return 52.46 * dipole * dipole * PcBar / (Tc * Tc);
 }
 
-// Reichenberg's polar correction of a member's or a pair's viscosity.
-double polar_factor(double Tr, double muR)
-{
-    const double Tr35 = prop_pow(Tr, 3.5);
-    const double mu7 = prop_pow(10.0 * muR, 7.0);
-    return (Tr35 + mu7) / (Tr35 * (1.0 + mu7));
-}
+// Reichenberg's polar correction of a member's or a pair's viscosity, from
+// Tr^3.5 and (10·μr)^7.
+double polar_factor(double Tr35, double mu7) { return (Tr35 + mu7) / (Tr35 * (1.0 + mu7)); }
 
-// Reichenberg's temperature function (1 + 0.36·Tr·(Tr − 1))^(1/6)·FR / Tr^(1/2).
-double temperature_factor(double Tr, double FR)
-{
-    return prop_pow(1.0 + 0.36 * Tr * (Tr - 1.0), ONE_SIXTH) * FR / prop_pow(Tr, 0.5);
-}
+double polar_power(double muR) { return prop_pow(10.0 * muR, 7.0); }
+
+// Reichenberg's temperature function (1 + 0.36·Tr·(Tr − 1))^(1/6).
+double temperature_term(double Tr) { return prop_pow(1.0 + 0.36 * Tr * (Tr - 1.0), ONE_SIXTH); }
 
 }  // namespace
 
@@ -147,7 +142,7 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
     double M[MAX_MEMBERS] = {};
     double Tc[MAX_MEMBERS] = {};
     double eta[MAX_MEMBERS] = {};  // micropoise
-    double muR[MAX_MEMBERS] = {};
+    double mu7[MAX_MEMBERS] = {};  // (10·μr)^7
     double C[MAX_MEMBERS] = {};
     double K[MAX_MEMBERS] = {};
     double H[MAX_MEMBERS][MAX_MEMBERS] = {};
@@ -158,19 +153,26 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
         eta[i] = vis_gas_low_pressure(*member, T, P);
         M[i] = record_mw(*member);
         const double Tr = T / Tc[i];
-        muR[i] = reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc[i]);
-        const double U = temperature_factor(Tr, polar_factor(Tr, muR[i]));
+        mu7[i] = polar_power(reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc[i]));
+        const double U = temperature_term(Tr) * polar_factor(prop_pow(Tr, 3.5), mu7[i]) / prop_pow(Tr, 0.5);
         C[i] = prop_pow(M[i], 0.25) / prop_pow(eta[i] * U, 0.5);
     }
+    // H_ij = (M_i·M_j / (32·(M_i + M_j)³))^(1/2)·(C_i + C_j)²·(1 + 0.36·Tr_ij·(Tr_ij − 1))^(1/6)
+    //        ·FR_ij / Tr_ij^(1/2), where only FR_ij, through member j's dipole moment, is not
+    // symmetric: the rest is formed once for both orders of each pair.
     for (int i = 0; i < n; ++i) {
         if (!m.memberRecords[i]) continue;
-        for (int j = 0; j < n; ++j) {
+        for (int j = i; j < n; ++j) {
             if (!m.memberRecords[j]) continue;
             const double TrIJ = T / prop_pow(Tc[i] * Tc[j], 0.5);
             const double sumM = M[i] + M[j];
             const double sumC = C[i] + C[j];
-            H[i][j] = prop_pow(M[i] * M[j] / (32.0 * (sumM * sumM * sumM)), 0.5) * (sumC * sumC)
-                      * temperature_factor(TrIJ, polar_factor(TrIJ, muR[j]));
+            const double lead = prop_pow(M[i] * M[j] / (32.0 * (sumM * sumM * sumM)), 0.5) * (sumC * sumC)
+                                * temperature_term(TrIJ);
+            const double Tr35 = prop_pow(TrIJ, 3.5);
+            const double rootTr = prop_pow(TrIJ, 0.5);
+            H[i][j] = lead * polar_factor(Tr35, mu7[j]) / rootTr;
+            H[j][i] = lead * polar_factor(Tr35, mu7[i]) / rootTr;
         }
     }
     for (int i = 0; i < n; ++i) {

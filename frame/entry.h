@@ -38,9 +38,8 @@ inline CdvPropertyObject* named_record(const char* name)
     if (!name || fluid.empty() || !fits) return nullptr;
     CStrList* cache = prop_cache();
     if (!cache) return nullptr;
-    prop_cache_add(cache, fluid);
+    CdvPropertyObject* r = cached_record(fluid);
     prop_cache_unbind_all(cache);
-    CdvPropertyObject* r = prop_cache_find(cache, fluid);
     return usable(r) ? r : nullptr;
 }
 
@@ -53,10 +52,8 @@ Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& b
     char fluid[NAME_CAPACITY] = "";
     if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid))
         return notAvailable;
-    CStrList* cache = prop_cache();
-    if (!cache || !fluid[0]) return notAvailable;
-    prop_cache_add(cache, fluid);
-    CdvPropertyObject* r = prop_cache_find(cache, fluid);
+    if (!prop_cache() || !fluid[0]) return notAvailable;
+    CdvPropertyObject* r = cached_record(fluid);
     if (!r || !r->IsValid()) return notAvailable;
     BindStream(*r, stream, 0);
     // A stream composition with more members than a mixture holds makes the

@@ -212,6 +212,18 @@ CdvPropertyObject* prop_cache_find(CStrList* cache, std::string_view name)
 CdvPropertyObject* cached_record(std::string_view name)
 {
     CStrList* cache = g_cache;
+    if (!cache || name.empty() || name.size() >= PXPROP_PATH_CAPACITY) return nullptr;
+    // One lookup when the record is cached already, which is every call but
+    // the first for a name.
+    char key[PXPROP_PATH_CAPACITY];
+    std::memcpy(key, name.data(), name.size());
+    key[name.size()] = '\0';
+    int index = 0;
+    if (cache->GetIndex(key, index)) {
+        std::uint64_t data = 0;
+        cache->GetTextAt(index, &data);
+        return reinterpret_cast<CdvPropertyObject*>(data);
+    }
     prop_cache_add(cache, name);
     return prop_cache_find(cache, name);
 }

@@ -30,8 +30,8 @@ void prop_cache_unbind_all(CStrList* cache);
 // Destroys every record and the list.
 void prop_cache_clear(CStrList* cache);
 
-// The record of name, created and loaded if needed; null when there is no
-// cache or the record cannot be had.
+// The record of name, created and loaded if needed (prop_cache_add, then
+// prop_cache_find); null when there is no cache or the record cannot be had.
 CdvPropertyObject* cached_record(std::string_view name);
 
 // Location of the pxprop data set.

@@ -402,6 +402,41 @@ ConversionCache& conversion_cache() {
     return instance;
 }
 
+// The last few pairs this thread converted between, ahead of the shared
+// cache: the correlations convert between a handful of fixed unit texts on
+// every call, and this answers them without hashing or locking.
+class RecentPairs {
+public:
+    const Affine* find(const char* from, const char* to) const {
+        for (const Entry& e : entries_)
+            if (e.used && std::strcmp(e.from, from) == 0 && std::strcmp(e.to, to) == 0) return &e.conversion;
+        return nullptr;
+    }
+    void remember(const char* from, const char* to, const Affine& conversion) {
+        if (std::strlen(from) >= kTextCapacity || std::strlen(to) >= kTextCapacity) return;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        std::strcpy(e.from, from);
+        std::strcpy(e.to, to);
+        e.conversion = conversion;
+        e.used = true;
+    }
+
+private:
+    static constexpr std::size_t kEntries = 8;
+    static constexpr std::size_t kTextCapacity = 32;
+    struct Entry {
+        char from[kTextCapacity];
+        char to[kTextCapacity];
+        Affine conversion;
+        bool used = false;
+    };
+    Entry entries_[kEntries];
+    std::size_t next_ = 0;
+};
+
+thread_local RecentPairs t_recent;
+
 std::atomic<int> g_openCount{0};
 
 }  // namespace
@@ -427,7 +462,9 @@ int units_adjust(const char* from, const char* to, const double* in, double* out
     *out = std::numeric_limits<double>::quiet_NaN();
     if (!from || !to || !in) return 1;
     try {
-        const Affine conversion = conversion_cache().conversion(from, to);
+        const Affine* recent = t_recent.find(from, to);
+        const Affine conversion = recent ? *recent : conversion_cache().conversion(from, to);
+        if (!recent && conversion.ok) t_recent.remember(from, to, conversion);
         if (!conversion.ok) return 1;
         *out = conversion.slope * *in + conversion.offset;
         return 0;

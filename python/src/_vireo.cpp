@@ -21,7 +21,6 @@
 
 #include "vireo32.h"
 #include "vireohost.h"
-#include "pending_exports.h"
 
 namespace py = pybind11;
 
@@ -115,7 +114,6 @@ struct PhaseWord {
     char text[TEXT_CAPACITY] = "";
     PhaseWord(const char* name, double T, double P)
     {
-        require_export(lib_phas, "lib_phas");
         double tsat = 0.0;
         double psat = 0.0;
         if (!lib_phas(name, T, P, &tsat, &psat, text)) text[0] = '\0';
@@ -151,7 +149,6 @@ py::array_t<double> named_values(int property, const std::string& name, const Do
         return over_states(T, P, [=](double t, double p) { return f(fluid, t, p); });
     NamedPhaseExport f = named_phase_export(property);
     if (!f) throw std::invalid_argument("unknown property number " + std::to_string(property));
-    require_export(f, "this property");
     if (phase) {
         const char* word = phase->c_str();
         return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, word); });
@@ -194,7 +191,6 @@ py::array_t<double> stream_values(int property, const StreamHandle& handle, cons
 {
     StreamPhaseExport f = stream_phase_export(property);
     if (!f) throw std::invalid_argument("no stream export for property number " + std::to_string(property));
-    require_export(f, "this stream property");
     const CdvStream* stream = handle.get();
     if (phase) {
         const char* word = phase->c_str();
@@ -209,7 +205,6 @@ py::array_t<double> stream_values(int property, const StreamHandle& handle, cons
 // 2 gas, 3 any other word.
 py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles& P)
 {
-    require_export(lib_phas, "lib_phas");
     if (T.ndim() != P.ndim() || T.size() != P.size())
         throw std::invalid_argument("T and P must have the same shape");
     std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
@@ -284,7 +279,7 @@ std::tuple<bool, std::string, std::string, std::string> in_out_phase(const std::
     char in[TEXT_CAPACITY] = "";
     char out[TEXT_CAPACITY] = "";
     char corresponding[TEXT_CAPACITY] = "";
-    const int ok = require_export(lib_util_get_in_out_phase, "lib_util_get_in_out_phase")(name.c_str(), T1, P1, T2, P2, in, out, corresponding);
+    const int ok = lib_util_get_in_out_phase(name.c_str(), T1, P1, T2, P2, in, out, corresponding);
     return {ok != 0, in, out, corresponding};
 }
 
@@ -294,7 +289,7 @@ std::tuple<bool, std::string, std::string> sat_out_phase(const std::string& name
 {
     char out[TEXT_CAPACITY] = "";
     char corresponding[TEXT_CAPACITY] = "";
-    const int ok = require_export(lib_util_get_sat_out_phase, "lib_util_get_sat_out_phase")(name.c_str(), T1, P1, T2, P2, inPhase.c_str(), out, corresponding);
+    const int ok = lib_util_get_sat_out_phase(name.c_str(), T1, P1, T2, P2, inPhase.c_str(), out, corresponding);
     return {ok != 0, out, corresponding};
 }
 
@@ -303,7 +298,7 @@ std::tuple<bool, double, double> is_saturated(const std::string& name, double T,
 {
     double tsat = NaN;
     double psat = NaN;
-    const int ok = require_export(lib_util_is_sat, "lib_util_is_sat")(name.c_str(), T, P, &tsat, &psat);
+    const int ok = lib_util_is_sat(name.c_str(), T, P, &tsat, &psat);
     return {ok != 0, tsat, psat};
 }
 

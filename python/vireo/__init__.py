@@ -1,0 +1,19 @@
+"""vireo: physical properties of pure components, mixtures and process streams.
+
+    import vireo
+    with vireo.Library() as lib:
+        water = lib.fluid("Water")
+        water.density(300.0, 1.0)             # g/cm³ at 300 K, 1 atm
+        water.cp([300.0, 350.0], 1.0, phase="liquid")
+
+Temperatures are in K and pressures in atm everywhere; vireo.UNITS gives the
+unit of every property. Not-available results are NaN unless a call asks for
+raw=True (the library's own values) or strict=True (vireo.NotAvailable).
+"""
+from ._errors import LibraryError, NotAvailable, UnknownFluid, VireoError
+from ._fluids import Fluid, PhaseState, Stream
+from ._library import Library, solve_cubic
+from ._properties import PROPERTIES, UNITS
+
+__all__ = ["Library", "Fluid", "Stream", "PhaseState", "solve_cubic", "UNITS", "PROPERTIES",
+           "VireoError", "LibraryError", "NotAvailable", "UnknownFluid"]

@@ -28,7 +28,7 @@ def states(T, P):
         t, p = np.broadcast_arrays(t, p)
     except ValueError:
         raise ValueError(f"T of shape {t.shape} and P of shape {p.shape} do not broadcast") from None
-    return np.ascontiguousarray(t), np.ascontiguousarray(p)
+    return np.require(t, np.float64, "C"), np.require(p, np.float64, "C")
 
 
 def phase_word(phase):

@@ -1,0 +1,371 @@
+"""Library: the property module's lifecycle, its data set, and the queries
+that take a fluid name (classification, phase utilities, listings, tables)."""
+import logging
+import math
+import threading
+import weakref
+from collections import namedtuple
+from pathlib import Path
+
+import numpy as np
+
+from . import _vireo
+from ._errors import LibraryError, UnknownFluid
+from ._fluids import Fluid, Stream
+from ._properties import PROPERTIES, UNITS
+from ._states import fluid_name, phase_word, states
+
+log = logging.getLogger("vireo")
+
+MODES = ("ZAK", "ROV")
+# The host settings each mode composes the data-set path from.
+_MODE_SETTING = {"ZAK": ("Registry", "SystemCacheDir"), "ROV": ("Tolvenmark", "PlumbDir")}
+# A stream composition holds at most this many members.
+MAX_MEMBERS = 25
+
+InOutPhase = namedtuple("InOutPhase", "inlet outlet corresponding")
+SatOutPhase = namedtuple("SatOutPhase", "outlet corresponding")
+Saturation = namedtuple("Saturation", "saturated tsat psat")
+
+_open_lock = threading.Lock()
+_open_library = None  # the one open Library of this process
+
+
+def solve_cubic(a, b, c):
+    """One real root of x³ + a·x² + b·x + c = 0; with three real roots the one
+    nearest 1, preferring positive roots. Needs no open Library."""
+    values = [float(v) for v in (a, b, c)]
+    if not all(math.isfinite(v) for v in values):
+        raise ValueError(f"the coefficients must be finite numbers; got {a!r}, {b!r}, {c!r}")
+    return _vireo.solve_cubic(*values)
+
+
+def _settings_directory(data_set, mode):
+    """The directory the mode's setting must name so that the library composes
+    the path of data_set (a pxprop file, or the directory that setting names)."""
+    path = Path(data_set).expanduser().resolve()
+    if not path.exists():
+        raise FileNotFoundError(f"no data set at {path}")
+    if path.is_dir():
+        return path
+    if path.stem.lower() != "pxprop":
+        raise ValueError(f"the data set file must be named pxprop or pxprop.toml, not {path.name!r}")
+    if mode == "ZAK":
+        return path.parent
+    if path.parent.name.lower() != "size":
+        raise ValueError(f"in ROV mode the data set must lie in a directory named 'size'; {path} does not")
+    return path.parent.parent
+
+
+def _packaged_data_dir():
+    """The copy of the bundled data set an installed package carries, if any."""
+    plumb = Path(__file__).resolve().parent / "data" / "plumb"
+    return plumb if (plumb / "size").is_dir() else None
+
+
+class Library:
+    """The property library of this process: initialised here, terminated by
+    close() or at the end of a with block.
+
+    data_set: None (the bundled data set, as the host locates it) or a path:
+    a pxprop(.toml) file, or the directory the mode's host setting names (ZAK:
+    the directory of pxprop; ROV: the directory holding size/pxprop).
+    mode: "ZAK" or "ROV", the host mode the data set is located in.
+
+    The library's state is global to the process, so one Library may be open
+    at a time: a second raises LibraryError until the first is closed.
+    """
+
+    def __init__(self, data_set=None, mode="ZAK"):
+        global _open_library
+        if not isinstance(mode, str) or mode.upper() not in MODES:
+            raise ValueError(f"mode must be 'ZAK' or 'ROV', not {mode!r}")
+        self.mode = mode.upper()
+        self._overrides = []
+        self._streams = weakref.WeakSet()
+        with _open_lock:
+            if _open_library is not None:
+                raise LibraryError("a vireo.Library is already open in this process (the library's state "
+                                   "is global); close it first")
+            _vireo.initialize()
+            try:
+                self._locate(data_set)
+            except Exception:
+                self._shut_down()
+                raise
+            _open_library = self
+        self._open = True
+        self._objects = set(_vireo.dataset_objects(self.data_set))
+        self._relay_messages()
+
+    # ---- lifecycle ----
+
+    def _override(self, section, key, value):
+        _vireo.settings_set(section, key, str(value))
+        self._overrides.append((section, key))
+
+    def _locate(self, data_set):
+        if data_set is not None:
+            self._override(*_MODE_SETTING[self.mode], _settings_directory(data_set, self.mode))
+        _vireo.locate_data_set(self.mode)
+        if not self.data_set_file and data_set is None and _packaged_data_dir():
+            plumb = _packaged_data_dir()
+            self._override("Registry", "SystemCacheDir", plumb / "size")
+            self._override("Tolvenmark", "PlumbDir", plumb)
+            _vireo.locate_data_set(self.mode)
+        if not self.data_set_file:
+            where = data_set if data_set is not None else "the bundled location"
+            raise FileNotFoundError(f"no pxprop data set found at {where} in {self.mode} mode "
+                                    f"(path {self.data_set!r})")
+
+    def _shut_down(self):
+        for stream in list(self._streams):
+            stream.close()
+        _vireo.terminate()
+        for section, key in self._overrides:
+            _vireo.settings_set(section, key, None)
+        self._overrides.clear()
+
+    def close(self):
+        """Closes every stream of this library and terminates the module. A
+        closed Library (and its fluids and streams) can no longer be used."""
+        global _open_library
+        with _open_lock:
+            if _open_library is not self:
+                return
+            self._shut_down()
+            self._open = False
+            _open_library = None
+
+    @property
+    def closed(self):
+        return not getattr(self, "_open", False)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _check_open(self):
+        if self.closed:
+            raise LibraryError("the vireo.Library is closed")
+
+    def _relay_messages(self):
+        for message in _vireo.take_messages():
+            log.warning("%s", message)
+
+    @property
+    def data_set(self):
+        """The data-set path the library composed, in the host's form."""
+        return _vireo.data_set_path()
+
+    @property
+    def data_set_file(self):
+        """The file that path maps to ("" when none)."""
+        return _vireo.dataset_resolve(self.data_set)
+
+    def __repr__(self):
+        state = "closed" if self.closed else self.data_set_file
+        return f"vireo.Library(mode={self.mode!r}, {state})"
+
+    # ---- fluids and streams ----
+
+    def _known(self, name):
+        fluid_name(name)
+        if name not in self._objects:
+            raise UnknownFluid(name, self.data_set_file)
+        return name
+
+    def fluid(self, name):
+        """The Fluid of a component, class, utility or mixture of the data set."""
+        self._check_open()
+        return Fluid(self, self._known(name))
+
+    def stream(self, primary, composition=None, basis="mole", molecular_weight=None):
+        """A host Stream whose "PRIMARY FLUID COMPONENT" is primary.
+
+        composition: {member: fraction}, the stream's own composition
+        (fractions as given, not normalised); basis: "mole" or "mass";
+        molecular_weight: g/mol, the stream's "MOLECULAR WEIGHT" (None: the
+        fluid's own)."""
+        self._check_open()
+        self._known(primary)
+        if basis not in ("mole", "mass"):
+            raise ValueError(f"basis must be 'mole' or 'mass', not {basis!r}")
+        if composition is not None:
+            composition = self._checked_composition(composition)
+        if molecular_weight is not None:
+            if isinstance(molecular_weight, bool) or not isinstance(molecular_weight, (int, float)):
+                raise TypeError(f"molecular_weight must be a number (g/mol), not {type(molecular_weight).__name__}")
+            if not (math.isfinite(molecular_weight) and molecular_weight > 0):
+                raise ValueError(f"molecular_weight must be a positive number (g/mol); got {molecular_weight!r}")
+            molecular_weight = float(molecular_weight)
+        stream = Stream(self, primary, composition, basis, molecular_weight)
+        self._streams.add(stream)
+        return stream
+
+    def _checked_composition(self, composition):
+        if not isinstance(composition, dict):
+            raise TypeError(f"composition must be a dict of member: fraction, not {type(composition).__name__}")
+        if not composition:
+            raise ValueError("composition must name at least one member")
+        if len(composition) > MAX_MEMBERS:
+            raise ValueError(f"a composition holds at most {MAX_MEMBERS} members; got {len(composition)}")
+        checked = {}
+        for member, fraction in composition.items():
+            self._known(member)
+            if isinstance(fraction, bool) or not isinstance(fraction, (int, float, np.number)):
+                raise TypeError(f"the fraction of {member!r} must be a number, not {type(fraction).__name__}")
+            if not (math.isfinite(fraction) and fraction >= 0):
+                raise ValueError(f"the fraction of {member!r} must be a finite number at least 0; got {fraction!r}")
+            checked[member] = float(fraction)
+        return checked
+
+    # ---- listings of the data set ----
+
+    def _own_slots(self, name):
+        return _vireo.object_slots(self.data_set, name)
+
+    def components(self):
+        """Names of the pure components: objects with their own molecular weight."""
+        self._check_open()
+        return [n for n in _vireo.dataset_objects(self.data_set) if "MolWt" in self._own_slots(n)]
+
+    def classes(self):
+        """Names of the host's fluid classes."""
+        self._check_open()
+        return self._own_slots("ZAK Fluid Classes")
+
+    def mixtures(self):
+        """Names of the stored mixtures: objects that name a composition object."""
+        self._check_open()
+        return [n for n in _vireo.dataset_objects(self.data_set) if "composition object" in self._own_slots(n)]
+
+    def utilities(self):
+        """Names of the utility fluids, in list order."""
+        self._check_open()
+        names = []
+        for slot in self._own_slots("Utility Fluid List"):
+            value = _vireo.object_value(self.data_set, "Utility Fluid List", slot)
+            names.extend([value] if isinstance(value, str) else value if isinstance(value, list) else [])
+        return names
+
+    # ---- classification ----
+
+    def _classify(self, function, name):
+        self._check_open()
+        result = function(fluid_name(name))
+        self._relay_messages()
+        return result
+
+    def is_fluid_class(self, name):
+        """True when name is one of the host's fluid classes."""
+        return self._classify(_vireo.is_fluid_class, name)
+
+    def is_mapped(self, name):
+        """True when name is a component that keeps its own identity."""
+        return self._classify(_vireo.is_mapped, name)
+
+    def is_utility(self, name):
+        """True when name is a utility fluid (case significant)."""
+        return self._classify(_vireo.is_utility, name)
+
+    def fluid_class(self, name):
+        """The fluid class reached through name's "Type" chain, or None."""
+        return self._classify(_vireo.fluid_class, name)
+
+    def corresponding_gas(self, name):
+        """The component that stands for name as a gas."""
+        return self._classify(_vireo.corresponding_gas, name)
+
+    def corresponding_liquid(self, name):
+        """The component that stands for name as a liquid."""
+        return self._classify(_vireo.corresponding_liquid, name)
+
+    # ---- phase utilities ----
+
+    @staticmethod
+    def _state(T, P):
+        t, p = states(T, P)
+        if t.ndim:
+            raise TypeError("the phase utilities take one state: T and P must be numbers")
+        return float(t), float(p)
+
+    def in_out_phase(self, name, T1, P1, T2, P2):
+        """InOutPhase(inlet, outlet, corresponding): the phases at the inlet
+        (T1 K, P1 atm) and outlet (T2, P2), and the corresponding component of
+        the inlet phase; None when the library cannot say (no valid record, or
+        a name that resolves to no fluid class)."""
+        self._check_open()
+        ok, inlet, outlet, corresponding = _vireo.in_out_phase(fluid_name(name), *self._state(T1, P1),
+                                                               *self._state(T2, P2))
+        self._relay_messages()
+        return InOutPhase(inlet, outlet, corresponding) if ok else None
+
+    def sat_out_phase(self, name, T1, P1, T2, P2, in_phase):
+        """SatOutPhase(outlet, corresponding): the outlet phase of a condensing
+        or evaporating duty from inlet phase in_phase ("liquid" or "gas", any
+        case), and the corresponding component of the outlet phase; None when
+        the library answers 0 (a name that resolves to no fluid class)."""
+        self._check_open()
+        if not isinstance(in_phase, str) or in_phase.lower() not in ("liquid", "gas"):
+            raise ValueError(f"in_phase must be 'liquid' or 'gas', not {in_phase!r}")
+        ok, outlet, corresponding = _vireo.sat_out_phase(fluid_name(name), *self._state(T1, P1),
+                                                         *self._state(T2, P2), in_phase)
+        self._relay_messages()
+        return SatOutPhase(outlet, corresponding) if ok else None
+
+    def is_saturated(self, name, T, P):
+        """Saturation(saturated, tsat, psat): whether (T K, P atm) lies on the
+        fluid's saturation line, with the saturation temperature (K; NaN for a
+        mixture, which has no temperature test) and pressure (atm); NaN where
+        the library wrote nothing."""
+        self._check_open()
+        ok, tsat, psat = _vireo.is_saturated(fluid_name(name), *self._state(T, P))
+        self._relay_messages()
+        if tsat == -1.0:
+            tsat = float("nan")
+        return Saturation(ok, tsat, psat)
+
+    # ---- tables ----
+
+    def table(self, fluid, T, P, phase=None, props=None, *, raw=False):
+        """A table of properties over the states (T K, P atm, broadcast and
+        flattened): a pandas DataFrame when pandas is installed, else a dict of
+        arrays. Columns T, P, phase (the phase word used) and props (default:
+        every property of the fluid); tsat, psat and mw may be asked for too.
+        fluid: a name, a Fluid or a Stream. The units are in
+        DataFrame.attrs["units"] (and vireo.UNITS)."""
+        self._check_open()
+        source = fluid if isinstance(fluid, (Fluid, Stream)) else self.fluid(fluid)
+        names = list(source.PROPERTY_NAMES if props is None else props)
+        allowed = ("tsat", "psat", "mw") + source.PROPERTY_NAMES
+        unknown = [n for n in names if n not in allowed]
+        if unknown:
+            raise ValueError(f"unknown properties {unknown} for {source!r}; choose from {list(allowed)}")
+        word = phase_word(phase)
+        t, p = (a.ravel() for a in states(T, P))
+        state = source.phase(t, p, raw=raw)
+        columns = {"T": t, "P": p, "phase": np.full(t.shape, word) if word else state.phase}
+        for name in names:
+            if name in ("tsat", "psat"):
+                columns[name] = getattr(state, name)
+            elif name == "mw":
+                columns[name] = np.full(t.shape, source.mw(raw=raw))
+            elif PROPERTIES[name].has_phase:
+                columns[name] = getattr(source, name)(t, p, word, raw=raw)
+            else:
+                columns[name] = getattr(source, name)(t, p, raw=raw)
+        return _as_table(columns, {c: UNITS[c] for c in columns if c in UNITS}, repr(source))
+
+
+def _as_table(columns, units, fluid):
+    try:
+        import pandas
+    except ImportError:
+        return columns
+    frame = pandas.DataFrame(columns)
+    frame.attrs["units"] = units
+    frame.attrs["fluid"] = fluid
+    return frame

@@ -1,0 +1,140 @@
+// Density: saturated and compressed liquids, gases, mixtures, streams.
+#include <gtest/gtest.h>
+
+#include "classify/phase.h"
+#include "correlations/density.h"
+#include "frame/module.h"
+#include "test_support.h"
+
+using namespace vireo;
+
+namespace {
+
+class Density : public vireo_test::OnDataSet {
+protected:
+    Density() : OnDataSet("phase") {}
+    CdvPropertyObject& record(const char* name)
+    {
+        CdvPropertyObject* r = cached_record(name);
+        EXPECT_NE(r, nullptr) << name;
+        return *r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Density, PhaseWordsSelectTheBranches)
+{
+    CdvPropertyObject& lite = record("Lite");
+    const double liquid = den_liq_pure(lite, 300.0, 2.0);
+    const double gas = den_gas_pure(lite, 350.0, 0.5);
+    EXPECT_GT(liquid, 0.5);
+    EXPECT_GT(gas, 0.0);
+    EXPECT_LT(gas, 0.01);
+    EXPECT_EQ(lib_den_for_phase("Lite", 300.0, 2.0, "LIQUID"), liquid);
+    EXPECT_EQ(lib_den_for_phase("Lite", 350.0, 0.5, "Gas"), gas);
+    EXPECT_EQ(lib_den_for_phase("Lite", 300.0, 2.0, "solid"), 0.0);
+    EXPECT_EQ(lib_den_for_phase("Lite", 300.0, 2.0, ""), -0.001);
+    EXPECT_EQ(lib_den_for_phase("Nothing", 300.0, 2.0, "liquid"), -0.001);
+}
+
+TEST_F(Density, LiquidAtItsVapourPressureIsSaturatedAndRisesWithPressure)
+{
+    CdvPropertyObject& lite = record("Lite");
+    const double T = 320.0;
+    const double ps = saturation_pressure_of_record(lite, T, 1.0);
+    const double rhoS = den_liq_saturated(lite, T, ps);
+    EXPECT_NEAR(den_liq_pure(lite, T, ps), rhoS, 1e-14);
+    const double at10 = den_liq_pure(lite, T, ps + 10.0);
+    const double at30 = den_liq_pure(lite, T, ps + 30.0);
+    EXPECT_GT(at10, rhoS);
+    EXPECT_GT(at30, at10);
+    EXPECT_LT(at30, 1.05 * rhoS);  // a liquid compresses little
+}
+
+TEST_F(Density, WaterIsCappedAtOneOnlyForTheExactFormula)
+{
+    // Both records' equations give 1.02 at any T.
+    EXPECT_EQ(den_liq_saturated(record("Dense Water"), 300.0, 1.0), 1.0);
+    EXPECT_EQ(den_liq_saturated(record("Dense Lower"), 300.0, 1.0), 1.02);
+    CdvPropertyObject& water = record("Dense Water");
+    const double ps = saturation_pressure_of_record(water, 300.0, 1.0);
+    EXPECT_NEAR(den_liq_pure(water, 300.0, ps), 1.0, 1e-14);  // the cap comes before the compression
+}
+
+TEST_F(Density, AboveTheCriticalTemperatureNoLiquidDensity)
+{
+    EXPECT_EQ(den_liq_pure(record("Lite"), 510.0, 1.0), -0.001);
+    EXPECT_EQ(lib_den_for_phase("Lite", 510.0, 50.0, "liquid"), -0.001);
+    // The equation's own temperature limits are not applied.
+    EXPECT_GT(den_liq_pure(record("Lite"), 200.0, 1.0), 0.0);  // below DenLiqTMin
+}
+
+TEST_F(Density, IdealGasOfMolecularWeightRTimesOneHundredth)
+{
+    // M = 82.057, Z = 1: ρ = P·M / (Z·T·82.057) = 1 / 100 at 100 K and 1 atm.
+    EXPECT_NEAR(den_gas_pure(record("Ideal"), 100.0, 1.0), 0.01, 1e-7);
+}
+
+TEST_F(Density, LiquidMixtureAveragesItsMembersInMoleFractions)
+{
+    const double lite = den_liq_pure(record("Lite"), 320.0, 2.0);
+    const double heavy = den_liq_pure(record("Heavy"), 320.0, 2.0);
+    EXPECT_NEAR(lib_den_for_phase("Mix Mole", 320.0, 2.0, "liquid"), 0.6 * lite + 0.4 * heavy, 1e-14);
+    EXPECT_NEAR(lib_den_for_phase("Mix Mass", 320.0, 2.0, "liquid"), 0.6 * lite + 0.4 * heavy, 1e-14);
+    EXPECT_STREQ(record("Mix Mass").fractionBasis, "mass");
+    // Above Lite's Tc its -0.001 enters the sum unchanged.
+    const double heavyHot = den_liq_pure(record("Heavy"), 550.0, 2.0);
+    EXPECT_NEAR(lib_den_for_phase("Mix Mole", 550.0, 2.0, "liquid"), 0.6 * -0.001 + 0.4 * heavyHot, 1e-14);
+}
+
+TEST_F(Density, GasMixtureIsTheSameInEitherBasis)
+{
+    const double mole = lib_den_for_phase("Mix Mole", 450.0, 2.0, "gas");
+    EXPECT_GT(mole, 0.0);
+    EXPECT_NEAR(lib_den_for_phase("Mix Mass", 450.0, 2.0, "gas"), mole, 1e-15);
+    EXPECT_STREQ(record("Mix Mass").fractionBasis, "mass");
+    // Near the ideal gas of the mean molecular weight 70.
+    EXPECT_NEAR(mole, 2.0 * 70.0 / (450.0 * 82.057), 0.05 * mole);
+}
+
+class DensityStreams : public Density {
+protected:
+    void SetUp() override
+    {
+        Density::SetUp();
+        vh_mem_path("streams", memPath, sizeof memPath);
+        vh_object_create("streams", "S1");
+        vh_object_set_text("streams", "S1", "PRIMARY FLUID COMPONENT", "Lite");
+        stream = vh_stream_open(memPath, "S1");
+    }
+    void TearDown() override
+    {
+        vh_stream_close(stream);
+        vh_object_destroy("streams", "S1");
+        vh_object_destroy("streams", "S1 Comp");
+        Density::TearDown();
+    }
+    char memPath[128];
+    CdvStream* stream = nullptr;
+};
+
+TEST_F(DensityStreams, TheStreamsMolecularWeightAndCompositionApply)
+{
+    EXPECT_EQ(lib_den_for_stream(stream, 320.0, 2.0, "liquid"), lib_den_for_phase("Lite", 320.0, 2.0, "liquid"));
+    EXPECT_EQ(lib_den_for_stream(nullptr, 320.0, 2.0, "liquid"), -0.001);
+
+    // The corresponding record is bound to the stream too: its molecular
+    // weight is the stream's.
+    vh_object_set_number("streams", "S1", "MOLECULAR WEIGHT", 100.0);
+    EXPECT_NEAR(lib_den_for_stream(stream, 350.0, 0.5, "gas"), 2.0 * lib_den_for_phase("Lite", 350.0, 0.5, "gas"),
+                1e-15);
+    vh_object_remove_slot("streams", "S1", "MOLECULAR WEIGHT");
+
+    vh_object_create("streams", "S1 Comp");
+    vh_object_set_number("streams", "S1 Comp", "Lite", 0.6);
+    vh_object_set_number("streams", "S1 Comp", "Heavy", 0.4);
+    vh_object_set_text("streams", "S1", "composition object", "S1 Comp");
+    EXPECT_NEAR(lib_den_for_stream(stream, 320.0, 2.0, "liquid"), lib_den_for_phase("Mix Mole", 320.0, 2.0, "liquid"),
+                1e-15);
+}

@@ -1,0 +1,167 @@
+// Viscosity: the saturated liquid and Lucas' compression, Reichenberg's
+// dense-gas factor and mixing rule, the liquid mixture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "classify/phase.h"
+#include "correlations/viscosity.h"
+#include "frame/module.h"
+#include "numeric/power.h"
+#include "test_support.h"
+
+using namespace vireo;
+
+namespace {
+
+CdvPropertyObject& record(const char* name)
+{
+    CdvPropertyObject* r = cached_record(name);
+    EXPECT_NE(r, nullptr) << name;
+    return *r;
+}
+
+class Viscosity : public vireo_test::OnDataSet {
+protected:
+    Viscosity() : OnDataSet("transport") {}
+};
+
+}  // namespace
+
+TEST_F(Viscosity, LiquidAtItsSaturationPressureIsTheSaturatedValue)
+{
+    CdvPropertyObject& liquid = record("Liq Inorganic");
+    const double T = 260.0;
+    const double etaS = vis_liq_saturated(liquid, T, 0.0);
+    EXPECT_NEAR(etaS, std::pow(10.0, -2.0 + 400.0 / T), 1e-9 * etaS);
+    const double Ps = saturation_pressure_of_record(liquid, T, 1.0);
+    ASSERT_GT(Ps, 0.0);
+    EXPECT_EQ(vis_liq_pure(liquid, T, Ps), etaS * 0.01);
+    EXPECT_GT(vis_liq_pure(liquid, T, Ps + 50.0), etaS * 0.01);
+    EXPECT_TRUE(std::isnan(vis_liq_pure(liquid, T, Ps / 2.0)));  // below Ps: a power of a negative number
+}
+
+TEST_F(Viscosity, LiquidBelowHalfItsLowerLimitIsNotAvailable)
+{
+    CdvPropertyObject& liquid = record("Liq Inorganic");  // VisLiqTMin 200 K
+    EXPECT_EQ(vis_liq_saturated(liquid, 99.0, 1.0), -0.001);
+    EXPECT_EQ(vis_liq_pure(liquid, 99.0, 1.0), LIQUID_VISCOSITY_NOT_AVAILABLE);
+    EXPECT_GT(vis_liq_saturated(liquid, 100.0, 1.0), 0.0);
+    EXPECT_EQ(lib_vis_for_phase("Liq Inorganic", 99.0, 1.0, "liquid"), -0.00001);
+    // VisLiqTMax limits nothing.
+    EXPECT_GT(vis_liq_saturated(liquid, 5000.0, 1.0), 0.0);
+}
+
+TEST_F(Viscosity, LiquidMixtureIsTheLogarithmicMean)
+{
+    CdvPropertyObject& a = record("Liq Inorganic");
+    CdvPropertyObject& b = record("Liq Organic");
+    const double T = 300.0, P = 20.0;
+    const double expected = std::exp(2.0 / 3.0 * std::log(vis_liq_pure(a, T, P)) +
+                                     1.0 / 3.0 * std::log(vis_liq_pure(b, T, P)));
+    EXPECT_NEAR(vis_liq_mixture(record("Liq Pair Mole"), T, P), expected, 1e-12 * expected);
+    EXPECT_NEAR(vis_liq_mixture(record("Liq Pair Mass"), T, P), expected, 1e-12 * expected);
+    EXPECT_STREQ(record("Liq Pair Mass").fractionBasis, "mass");
+    EXPECT_NEAR(vis_liq_mixture(record("One Liquid"), T, P), vis_liq_pure(a, T, P), 1e-15);
+    // No member has a viscosity at 50 K: the log-sum is 0.
+    EXPECT_EQ(vis_liq_mixture(record("Liq Pair Mole"), 50.0, P), LIQUID_VISCOSITY_NOT_AVAILABLE);
+}
+
+TEST(ReichenbergFactor, OverflowOfCGivesNoFactor)
+{
+    EXPECT_FALSE(vis_gas_pressure_factor(0.9, 2.0, 1.0).has_value());
+    EXPECT_FALSE(vis_gas_pressure_factor(0.0, 2.0, 1.0).has_value());
+    const std::optional<double> low = vis_gas_pressure_factor(1.5, 0.0, 1.0);
+    ASSERT_TRUE(low.has_value());
+    EXPECT_EQ(*low, 1.0);
+    const double F1 = *vis_gas_pressure_factor(1.5, 1.0, 1.0);
+    const double F2 = *vis_gas_pressure_factor(1.5, 2.0, 1.0);
+    EXPECT_GT(F1, 1.0);
+    EXPECT_GT(F2, F1);
+    EXPECT_LT(*vis_gas_pressure_factor(1.5, 1.0, 0.5), F1);  // a smaller polarity factor, less correction
+}
+
+TEST_F(Viscosity, PureGas)
+{
+    CdvPropertyObject& gas = record("Gas A");  // Tc 126.2 K
+    const double eta0 = 30.0 + 0.5 * 300.0 - 1.5e-4 * 300.0 * 300.0;
+    EXPECT_NEAR(vis_gas_low_pressure(gas, 300.0, 1.0), eta0, 1e-12);
+    EXPECT_NEAR(vis_gas_pure(gas, 300.0, 1e-9), eta0 * 1e-6, 1e-15);
+    EXPECT_GT(vis_gas_pure(gas, 300.0, 100.0), vis_gas_pure(gas, 300.0, 1.0));
+
+    // Where Reichenberg's C overflows, the low-pressure value at any pressure.
+    const double cold = 0.9 * 126.2;
+    for (double P : {1.0, 20.0, 200.0})
+        EXPECT_EQ(vis_gas_pure(gas, cold, P), vis_gas_low_pressure(gas, cold, P) * 1e-6) << P;
+
+    EXPECT_EQ(vis_gas_low_pressure(record("Zero Vis"), 300.0, 1.0), -0.001);
+    EXPECT_EQ(vis_gas_pure(record("Zero Vis"), 300.0, 1.0), -0.001);
+}
+
+TEST_F(Viscosity, DipoleMomentReducesTheDenseGasCorrection)
+{
+    CdvPropertyObject& polar = record("Gas Polar");
+    const double eta0 = vis_gas_low_pressure(polar, 600.0, 1.0) * 1e-6;
+    const double polarRise = vis_gas_pure(polar, 600.0, 100.0) / eta0;
+    polar.DipMom = 0.0;
+    const double nonpolarRise = vis_gas_pure(polar, 600.0, 100.0) / eta0;
+    EXPECT_GT(polarRise, 1.0);
+    EXPECT_LT(polarRise, nonpolarRise);
+}
+
+TEST_F(Viscosity, GasMixtures)
+{
+    CdvPropertyObject& gas = record("Gas A");
+    EXPECT_EQ(vis_gas_low_pressure_mixture(record("One Gas"), 300.0, 1.0),
+              vis_gas_low_pressure(gas, 300.0, 1.0) * 1e-6);
+    const double onMole = vis_gas_mixture(record("Gas Pair Mole"), 450.0, 30.0);
+    ASSERT_GT(onMole, 0.0);
+    CdvPropertyObject& mass = record("Gas Pair Mass");
+    EXPECT_NEAR(vis_gas_mixture(mass, 450.0, 30.0), onMole, 1e-12 * onMole);
+    EXPECT_STREQ(mass.fractionBasis, "mass");
+    // Between its members at low pressure.
+    const double mix = vis_gas_low_pressure_mixture(record("Gas Pair Mole"), 450.0, 1.0);
+    const double a = vis_gas_low_pressure(gas, 450.0, 1.0) * 1e-6;
+    const double b = vis_gas_low_pressure(record("Gas Polar"), 450.0, 1.0) * 1e-6;
+    EXPECT_GT(mix, std::min(a, b));
+    EXPECT_LT(mix, std::max(a, b));
+}
+
+TEST_F(Viscosity, PhaseWords)
+{
+    EXPECT_GT(lib_vis_for_phase("Liq Inorganic", 260.0, 1.0, "LIQUID"), 0.0);
+    EXPECT_GT(lib_vis_for_phase("Gas A", 300.0, 1.0, "Gas"), 0.0);
+    EXPECT_GT(lib_vis_for_phase("One Liquid", 260.0, 1.0, "liquid"), 0.0);
+    EXPECT_GT(lib_vis_for_phase("Gas Pair Mole", 450.0, 1.0, "gas"), 0.0);
+    EXPECT_EQ(lib_vis_for_phase("Gas A", 300.0, 1.0, ""), -0.001);
+    EXPECT_EQ(lib_vis_for_phase("Gas A", 300.0, 1.0, "solid"), 0.0);
+    EXPECT_EQ(lib_vis_for_phase("Nothing", 300.0, 1.0, "gas"), -0.001);
+}
+
+// Air from the bundled data set, measured 185.3 µP at 300 K and 1 atm.
+TEST(ViscosityBundled, AirAtRoomTemperature)
+{
+    vireo_test::use_data_set("");
+    const double air = lib_vis_for_phase("Air", 300.0, 1.0, "gas");
+    EXPECT_NEAR(air, 185.3e-6, 0.03 * 185.3e-6);
+
+    // The same composition carried by a stream.
+    char path[128];
+    vh_mem_path("transport", path, sizeof path);
+    vh_object_create("transport", "Air Stream");
+    vh_object_set_text("transport", "Air Stream", "PRIMARY FLUID COMPONENT", "Nitrogen");
+    vh_object_create("transport", "Air Stream Comp");
+    const struct {
+        const char* name;
+        double x;
+    } members[] = {{"Nitrogen", 0.7808}, {"Oxygen", 0.2095}, {"Argon", 0.0093}, {"Carbon dioxide", 0.0004}};
+    for (const auto& m : members) vh_object_set_number("transport", "Air Stream Comp", m.name, m.x);
+    vh_object_set_text("transport", "Air Stream", "composition object", "Air Stream Comp");
+    CdvStream* stream = vh_stream_open(path, "Air Stream");
+    EXPECT_NEAR(lib_vis_for_stream(stream, 300.0, 1.0, "gas"), air, 1e-12 * air);
+    EXPECT_GT(lib_cond_for_stream(stream, 300.0, 1.0, "gas"), 0.0);
+    vh_stream_close(stream);
+    vh_object_destroy("transport", "Air Stream");
+    vh_object_destroy("transport", "Air Stream Comp");
+    Vireo32_Terminate();
+}
