@@ -9,7 +9,9 @@ build=${2:-build-fuzz}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIREO_FUZZ=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure
+# UDUNITS-2 leaks a few bytes in its lexer on some malformed unit texts.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 for name in dataset_parse exports fuzzed_dataset units; do
   work=$(mktemp -d)
   cp -r "tests/fuzz/corpus/$name/." "$work/"

@@ -1,0 +1,69 @@
+// The subcommands. Each takes its parsed options, writes its output to
+// standard output and throws UsageError or Failure (errors.h) when it cannot.
+#pragma once
+
+#include <string>
+
+#include "session.h"
+
+namespace vireo_cli {
+
+struct FluidArgument {
+    std::string name;    // a data-set name, or
+    std::string stream;  // a stream file (--stream)
+};
+
+struct OutputOptions {
+    bool json = false;
+    bool csv = false;
+    bool si = false;
+    int digits = 6;
+};
+
+struct PropsOptions {
+    FluidArgument fluid;
+    std::string T, P, phase = "auto";
+    OutputOptions out;
+};
+
+struct TableOptions {
+    FluidArgument fluid;
+    std::string T, P;            // the fixed value (-T / -P)
+    std::string T_sweep, P_sweep;  // A:B:N (--T / --P)
+    std::string phase = "auto";
+    std::string props;
+    std::string plot;
+    OutputOptions out;
+};
+
+struct PhaseOptions {
+    std::string fluid, T, P;
+    OutputOptions out;
+};
+
+struct InOutOptions {
+    std::string fluid, T1, P1, T2, P2;
+    OutputOptions out;
+};
+
+struct ShowOptions {
+    FluidArgument fluid;
+    OutputOptions out;
+};
+
+struct ListOptions {
+    bool components = false, classes = false, mixtures = false, utilities = false;
+    OutputOptions out;
+};
+
+void run_props(Session& session, const PropsOptions& options);
+void run_table(Session& session, const TableOptions& options);
+void run_phase(Session& session, const PhaseOptions& options);
+void run_inout(Session& session, const InOutOptions& options);
+void run_show(Session& session, const ShowOptions& options);
+void run_list(Session& session, const ListOptions& options);
+
+// The fluid named on the command line, or the stream of a stream file.
+Fluid resolve_fluid(Session& session, const FluidArgument& argument);
+
+}  // namespace vireo_cli

@@ -1,0 +1,52 @@
+#include "format.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace vireo_cli {
+
+std::string json_number(std::optional<double> v)
+{
+    if (!v || !std::isfinite(*v)) return "null";
+    return fmt::format("{:.17g}", *v);
+}
+
+std::string json_string(std::string_view s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) out += fmt::format("\\u{:04x}", static_cast<int>(c));
+                else out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string csv_number(std::optional<double> v)
+{
+    if (!v || !std::isfinite(*v)) return {};
+    return fmt::format("{:.17g}", *v);
+}
+
+std::string csv_field(std::string_view s)
+{
+    if (s.find_first_of(",\"\n\r") == std::string_view::npos) return std::string(s);
+    std::string out = "\"";
+    for (const char c : s) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string human_number(double v, int digits)
+{
+    return fmt::format("{:.{}g}", v, digits);
+}
+
+}  // namespace vireo_cli

@@ -1,0 +1,258 @@
+#include "session.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include "errors.h"
+#include "vireohost.h"
+
+namespace vireo_cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The in-memory data set that holds the streams read from stream files.
+constexpr const char* kMemoryDataSet = "vireo-cli";
+constexpr double kNotAvailable = -0.001;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Levenshtein distance, one row at a time.
+size_t edit_distance(const std::string& a, const std::string& b)
+{
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string quoted_list(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+        out += "'" + names[i] + "'";
+    }
+    return out;
+}
+
+std::string stream_error(const std::string& file, const std::string& what)
+{
+    return fmt::format("--stream {}: {}", file, what);
+}
+
+// The entries of a TOML table in the order they stand in the file (toml++
+// keeps its tables sorted by key), so that slots keep their file order.
+std::vector<std::pair<std::string, const toml::node*>> in_file_order(const toml::table& table)
+{
+    std::vector<std::pair<std::string, const toml::node*>> entries;
+    for (const auto& [key, node] : table) entries.emplace_back(std::string(key.str()), &node);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        const auto& pa = a.second->source().begin;
+        const auto& pb = b.second->source().begin;
+        return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
+    });
+    return entries;
+}
+
+bool is_number_with_units(const toml::table& t)
+{
+    return t.size() == 2 && t.contains("value") && t.contains("units") && t["value"].is_number() &&
+           t["units"].is_string();
+}
+
+// Stores one TOML value as a slot of an in-memory object, in the store's kinds:
+// number, number with units, text, list of texts.
+void set_slot(const std::string& file, const std::string& object, const std::string& slot, const toml::node& node)
+{
+    int ok = 0;
+    if (node.is_number()) {
+        ok = vh_object_set_number(kMemoryDataSet, object.c_str(), slot.c_str(), node.value_or(0.0));
+    } else if (node.is_string()) {
+        ok = vh_object_set_text(kMemoryDataSet, object.c_str(), slot.c_str(), node.value_or(std::string()).c_str());
+    } else if (node.is_table() && is_number_with_units(*node.as_table())) {
+        const auto& t = *node.as_table();
+        ok = vh_object_set_number_units(kMemoryDataSet, object.c_str(), slot.c_str(), t["value"].value_or(0.0),
+                                        t["units"].value_or(std::string()).c_str());
+    } else if (node.is_array() && node.as_array()->is_homogeneous(toml::node_type::string)) {
+        std::vector<std::string> items;
+        for (const auto& item : *node.as_array()) items.push_back(item.value_or(std::string()));
+        std::vector<const char*> pointers;
+        for (const auto& item : items) pointers.push_back(item.c_str());
+        ok = vh_object_set_list(kMemoryDataSet, object.c_str(), slot.c_str(), pointers.data(),
+                                static_cast<int>(pointers.size()));
+    } else {
+        throw UsageError(stream_error(file, fmt::format("slot '{}' (line {}) is not a number, a number with units, "
+                                                        "a text or a list of texts",
+                                                        slot, node.source().begin.line)));
+    }
+    if (!ok) throw Failure(stream_error(file, fmt::format("the host refused slot '{}'", slot)));
+}
+
+}  // namespace
+
+std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates)
+{
+    const std::string target = lower(name);
+    const size_t limit = std::max<size_t>(2, target.size() / 3);
+    std::vector<std::pair<size_t, std::string>> scored;
+    for (const auto& candidate : candidates) {
+        const size_t d = edit_distance(target, lower(candidate));
+        if (d <= limit) scored.emplace_back(d, candidate);
+    }
+    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (size_t i = 0; i < scored.size() && i < 3; ++i) out.push_back(scored[i].second);
+    return out;
+}
+
+Session::Session(const DataSetChoice& choice) : mode_(choice.mode)
+{
+    if (!choice.file.empty()) point_settings_at(choice);
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name(mode_.c_str());
+    char path[256] = {};
+    lib_prop_init_get_pxprop_file_name(path);
+    path_ = path;
+    if (path_.empty() || vh_dataset_object_count(path_.c_str()) < 0)
+        throw Failure(fmt::format("cannot read the data set at '{}' ({} mode)", path_, mode_));
+}
+
+Session::~Session()
+{
+    for (CdvStream* stream : streams_) vh_stream_close(stream);
+    Vireo32_Terminate();
+    if (!link_dir_.empty()) {
+        std::error_code ignored;
+        fs::remove_all(link_dir_, ignored);
+    }
+}
+
+// ZAK mode reads DIR\pxprop with DIR the registry's SystemCacheDir, ROV mode
+// DIR\size\pxprop with DIR the profile's PlumbDir. A file already named
+// pxprop.toml (in a directory named size, for ROV) is used in place; any
+// other file is reached through a private directory of symbolic links laid
+// out as both modes expect.
+void Session::point_settings_at(const DataSetChoice& choice)
+{
+    std::error_code ec;
+    const fs::path file = fs::canonical(choice.file, ec);
+    if (ec || !fs::is_regular_file(file))
+        throw UsageError(fmt::format("--data-set: no data-set file '{}'", choice.file));
+    const bool rov = lower(choice.mode) == "rov";
+    const bool named_in_place = file.filename() == "pxprop.toml" && (!rov || file.parent_path().filename() == "size");
+    fs::path dir;
+    if (named_in_place) {
+        dir = rov ? file.parent_path().parent_path() : file.parent_path();
+    } else {
+        std::string pattern = (fs::temp_directory_path() / "vireo-dataset-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw Failure("cannot create a directory for the data-set links");
+        link_dir_ = dir = pattern;
+        fs::create_directory(dir / "size");
+        fs::create_symlink(file, dir / "pxprop.toml");
+        fs::create_symlink(file, dir / "size" / "pxprop.toml");
+    }
+    vh_settings_set("Registry", "SystemCacheDir", dir.c_str());
+    vh_settings_set("Tolvenmark", "PlumbDir", dir.c_str());
+}
+
+std::vector<std::string> Session::object_names() const
+{
+    std::vector<std::string> names;
+    const int n = vh_dataset_object_count(path_.c_str());
+    for (int i = 0; i < n; ++i) {
+        char name[256];
+        if (vh_dataset_object_name(path_.c_str(), i, name, sizeof name)) names.emplace_back(name);
+    }
+    return names;
+}
+
+void Session::require_known(const std::string& name, const std::string& what) const
+{
+    if (lib_mw(name.c_str()) != kNotAvailable || vh_object_slot_count(path_.c_str(), name.c_str()) >= 0) return;
+    std::vector<std::string> fluids;
+    for (const auto& candidate : object_names())
+        if (lib_mw(candidate.c_str()) > 0 || lib_comp_is_zak_fluid(candidate.c_str())) fluids.push_back(candidate);
+    const auto suggestions = nearest_names(name, fluids);
+    if (suggestions.empty())
+        throw UsageError(fmt::format("no {} named '{}' in the data set; 'vireo list' shows the names", what, name));
+    throw UsageError(fmt::format("no {} named '{}'; did you mean {}?", what, name, quoted_list(suggestions)));
+}
+
+Fluid Session::named_fluid(const std::string& name) const
+{
+    require_known(name);
+    return Fluid{name};
+}
+
+// A stream file is a TOML table of the stream's slots, in the store's kinds;
+// "PRIMARY FLUID COMPONENT" is required, and a table under "composition
+// object" becomes the stream's own composition object.
+Fluid Session::stream_fluid(const std::string& file)
+{
+    toml::table root;
+    try {
+        root = toml::parse_file(file);
+    } catch (const toml::parse_error& e) {
+        throw UsageError(stream_error(file, fmt::format("line {}: {}", e.source().begin.line, e.description())));
+    }
+    const auto primary = root["PRIMARY FLUID COMPONENT"].value<std::string>();
+    if (!primary || primary->empty())
+        throw UsageError(stream_error(file, "no \"PRIMARY FLUID COMPONENT\" text"));
+    require_known(*primary);
+
+    Fluid fluid{*primary};
+    fluid.stream_file = file;
+    fluid.stream_object = fs::path(file).stem().string();
+    if (fluid.stream_object.empty()) fluid.stream_object = "stream";
+    const std::string& object = fluid.stream_object;
+    if (!vh_object_create(kMemoryDataSet, object.c_str())) throw Failure(stream_error(file, "cannot create the stream"));
+
+    for (const auto& [slot, node] : in_file_order(root)) {
+        if (slot != "composition object") {
+            set_slot(file, object, slot, *node);
+            continue;
+        }
+        if (!node->is_table() || is_number_with_units(*node->as_table()))
+            throw UsageError(stream_error(file, "\"composition object\" must be a table of member fractions"));
+        const std::string composition = object + " composition";
+        vh_object_create(kMemoryDataSet, composition.c_str());
+        for (const auto& [member, fraction] : in_file_order(*node->as_table())) {
+            if (lower(member) != "fraction basis") {
+                require_known(member, "component");
+                if (!fraction->is_number() || !(fraction->value_or(-1.0) >= 0))
+                    throw UsageError(stream_error(file, fmt::format("the fraction of '{}' is not a number >= 0", member)));
+            }
+            set_slot(file, composition, member, *fraction);
+        }
+        vh_object_set_text(kMemoryDataSet, object.c_str(), "composition object", composition.c_str());
+    }
+
+    char memory_path[256] = {};
+    vh_mem_path(kMemoryDataSet, memory_path, sizeof memory_path);
+    fluid.memory_path = memory_path;
+    fluid.stream = vh_stream_open(memory_path, object.c_str());
+    if (!fluid.stream) throw Failure(stream_error(file, "the host cannot open the stream"));
+    streams_.push_back(fluid.stream);
+    return fluid;
+}
+
+}  // namespace vireo_cli
