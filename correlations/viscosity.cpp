@@ -74,9 +74,14 @@ double vis_liq_pure(CdvPropertyObject& r, double T, double P)
     const double etaS = vis_liq_saturated(r, T, P);
     double eta = etaS;
     if (etaS > 0.0) {
+        // Lucas' correction is for a liquid compressed above its saturation
+        // pressure; below it (ΔPr < 0) its power of a negative number has no
+        // value, and the liquid keeps its saturated viscosity.
         const double Ps = saturation_pressure_of_record(r, T, P);
-        if (Ps > 0.0) eta = etaS * lucas_factor(T / r.Tc, (P - Ps) / r.Pc, r.Omega);
+        if (Ps > 0.0 && P > Ps) eta = etaS * lucas_factor(T / r.Tc, (P - Ps) / r.Pc, r.Omega);
     }
+    // Above the critical temperature the correction has no value either.
+    if (std::isnan(eta)) return LIQUID_VISCOSITY_NOT_AVAILABLE;
     eta *= CENTIPOISE;
     if (eta != 0.0) return eta;
     // A correction that vanished falls back to the saturated value.

@@ -25,6 +25,15 @@ inline constexpr std::size_t NAME_CAPACITY = 128;
 
 inline bool finite_state(double T, double P) { return std::isfinite(T) && std::isfinite(P); }
 
+// A property value the host can use: a number that is not finite (a power of
+// a negative base, a division by a zero constant that slipped past a test) is
+// never handed to the host, which tests values against the not-available
+// sentinels and would take NaN for a value.
+inline double usable_value(double value, double notAvailable)
+{
+    return std::isfinite(value) ? value : notAvailable;
+}
+
 // A record the correlations can use: it exists, its stored object exists,
 // and it is not a mixture whose composition overflowed its places.
 inline bool usable(const CdvPropertyObject* r) { return r && r->IsValid() && !(r->isMixture && r->overFull); }
@@ -74,7 +83,7 @@ inline double named_phase_property(const char* name, double T, double P, const c
     return guarded(NOT_AVAILABLE, [&] {
         if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
         CdvPropertyObject* r = named_record(name);
-        return r ? dispatch(*r, T, P, phase) : NOT_AVAILABLE;
+        return r ? usable_value(dispatch(*r, T, P, phase), NOT_AVAILABLE) : NOT_AVAILABLE;
     });
 }
 
@@ -84,8 +93,9 @@ inline double stream_phase_property(const CdvStream* stream, double T, double P,
 {
     return guarded(NOT_AVAILABLE, [&] {
         if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
-        return with_stream_record(stream, NOT_AVAILABLE,
-                                  [&](CdvPropertyObject& r) { return dispatch(r, T, P, phase); });
+        return with_stream_record(stream, NOT_AVAILABLE, [&](CdvPropertyObject& r) {
+            return usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE);
+        });
     });
 }
 
@@ -96,7 +106,7 @@ inline double named_state_property(const char* name, double T, double P, StateFu
     return guarded(notAvailable, [&] {
         if (!finite_state(T, P)) return notAvailable;
         CdvPropertyObject* r = named_record(name);
-        return r ? function(*r, T, P) : notAvailable;
+        return r ? usable_value(function(*r, T, P), notAvailable) : notAvailable;
     });
 }
 

@@ -38,7 +38,11 @@ TEST_F(Viscosity, LiquidAtItsSaturationPressureIsTheSaturatedValue)
     ASSERT_GT(Ps, 0.0);
     EXPECT_EQ(vis_liq_pure(liquid, T, Ps), etaS * 0.01);
     EXPECT_GT(vis_liq_pure(liquid, T, Ps + 50.0), etaS * 0.01);
-    EXPECT_TRUE(std::isnan(vis_liq_pure(liquid, T, Ps / 2.0)));  // below Ps: a power of a negative number
+    // Below Ps the compressed-liquid correction does not apply: the saturated
+    // value, not the NaN of a power of a negative number.
+    EXPECT_EQ(vis_liq_pure(liquid, T, Ps / 2.0), etaS * 0.01);
+    // Above Tc the correction has no value: the liquid's not-available result.
+    EXPECT_EQ(vis_liq_pure(liquid, 1.5 * liquid.Tc, 2.0 * liquid.Pc), LIQUID_VISCOSITY_NOT_AVAILABLE);
 }
 
 TEST_F(Viscosity, LiquidBelowHalfItsLowerLimitIsNotAvailable)

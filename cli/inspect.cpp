@@ -1,0 +1,333 @@
+// show, list and inout: what the data set holds and how the library
+// classifies it, and the phase utilities.
+#include <fmt/format.h>
+
+#include "commands.h"
+#include "errors.h"
+#include "format.h"
+#include "properties.h"
+#include "quantity.h"
+#include "vireohost.h"
+
+namespace vireo_cli {
+
+namespace {
+
+std::string text_slot(const std::string& path, const std::string& object, const char* slot)
+{
+    char text[512] = {};
+    return vh_object_get_text(path.c_str(), object.c_str(), slot, text, sizeof text) ? text : "";
+}
+
+std::string out_text(void (*get)(const char*, char*), const std::string& name)
+{
+    char out[128] = {};
+    get(name.c_str(), out);
+    return out;
+}
+
+// The stored constants shown, with the units the data set keeps them in.
+struct StoredConstant {
+    const char* slot;
+    const char* unit;
+};
+constexpr StoredConstant kConstants[] = {
+    {"MolWt", "g/mol"}, {"Tfp", "K"},   {"Tb", "K"},    {"Tc", "K"},          {"Pc", "atm"},    {"Vc", "cm3/mol"},
+    {"Zc", "-"},        {"Omega", "-"}, {"DipMom", "debye"}, {"DenLiq", "g/cm3"}, {"Tden", "K"},
+};
+constexpr const char* kTexts[] = {"Chem Form", "CAS", "Polarity", "Fluid Type"};
+
+struct Member {
+    std::string name;
+    double fraction;
+};
+
+struct Composition {
+    bool present = false;
+    std::string basis;
+    std::vector<Member> members;
+};
+
+// The members of the composition object that `object` names, read from the
+// same data set as the library reads them (every numeric slot is a member).
+Composition composition_of(const std::string& path, const std::string& object, int has, const char* basis)
+{
+    Composition c;
+    if (!has) return c;
+    c.present = true;
+    c.basis = basis;
+    const std::string comp = text_slot(path, object, "composition object");
+    const int n = vh_object_slot_count(path.c_str(), comp.c_str());
+    for (int i = 0; i < n; ++i) {
+        char slot[256] = {};
+        if (!vh_object_slot_name(path.c_str(), comp.c_str(), i, slot, sizeof slot)) continue;
+        double value = 0;
+        char units[64] = {};
+        if (vh_object_get_number(path.c_str(), comp.c_str(), slot, &value, units, sizeof units))
+            c.members.push_back({slot, value});
+    }
+    return c;
+}
+
+// name -> its "Type" -> that object's "Type" ..., until a name repeats or an
+// object has no "Type".
+std::vector<std::string> type_chain(const std::string& path, const std::string& name)
+{
+    std::vector<std::string> chain;
+    std::string current = name;
+    for (int step = 0; step < 32; ++step) {
+        const std::string type = text_slot(path, current, "Type");
+        if (type.empty() || type == current || std::find(chain.begin(), chain.end(), type) != chain.end()) break;
+        chain.push_back(type);
+        current = type;
+    }
+    return chain;
+}
+
+std::string kind_of(const std::string& name)
+{
+    char basis[128] = {};
+    if (lib_comp_is_zak_fluid(name.c_str())) return "fluid class";
+    if (lib_comp_is_zak_util(name.c_str())) return "utility fluid";
+    if (comp_get_composition(name.c_str(), basis)) return "mixture";
+    if (lib_mw(name.c_str()) > 0) return "component";
+    return "other";
+}
+
+struct Record {
+    std::string name, kind, parent, fluid_class, corresponding_gas, corresponding_liquid;
+    bool is_class, keeps_identity, is_utility;
+    std::optional<double> mw;
+    CriticalPoint critical;
+    std::vector<std::string> types;
+    std::vector<std::pair<std::string, std::string>> texts;
+    std::vector<std::pair<const StoredConstant*, double>> constants;
+    Composition composition;
+};
+
+Record record_of(const Session& session, const std::string& name)
+{
+    const std::string& path = session.path();
+    Record r;
+    r.name = name;
+    r.kind = kind_of(name);
+    char parent[256] = {};
+    vh_object_get_parent(path.c_str(), name.c_str(), parent, sizeof parent);
+    r.parent = parent;
+    char fluid_class[128] = {};
+    if (lib_comp_resolve_to_zak_fluid(name.c_str(), fluid_class)) r.fluid_class = fluid_class;
+    r.corresponding_gas = out_text(lib_comp_get_corsp_gas, name);
+    r.corresponding_liquid = out_text(lib_comp_get_corsp_liq, name);
+    r.is_class = lib_comp_is_zak_fluid(name.c_str());
+    r.keeps_identity = lib_comp_is_zak_map(name.c_str());
+    r.is_utility = lib_comp_is_zak_util(name.c_str());
+    const double mw = lib_mw(name.c_str());
+    if (mw > 0) r.mw = mw;
+    r.critical = critical_point(name);
+    r.types = type_chain(path, name);
+    for (const char* slot : kTexts) {
+        const std::string t = text_slot(path, name, slot);
+        if (!t.empty()) r.texts.emplace_back(slot, t);
+    }
+    for (const auto& c : kConstants) {
+        double value = 0;
+        char units[64] = {};
+        if (vh_object_get_number(path.c_str(), name.c_str(), c.slot, &value, units, sizeof units))
+            r.constants.emplace_back(&c, value);
+    }
+    char basis[128] = {};
+    const int has = comp_get_composition(name.c_str(), basis);
+    r.composition = composition_of(path, name, has, basis);
+    return r;
+}
+
+std::string yes_no(bool b) { return b ? "yes" : "no"; }
+
+void print_composition_text(const Composition& c, int digits)
+{
+    if (!c.present) return;
+    fmt::print("  composition ({} fractions):\n", c.basis);
+    for (const auto& m : c.members) fmt::print("    {:<30} {}\n", m.name, human_number(m.fraction, digits));
+}
+
+void print_record_text(const Record& r, int digits)
+{
+    fmt::print("{} ({})\n", r.name, r.kind);
+    if (!r.parent.empty()) fmt::print("  inherits from                {}\n", r.parent);
+    for (const auto& [slot, text] : r.texts) fmt::print("  {:<28} {}\n", slot, text);
+    fmt::print("  {:<28} {}\n", "molecular weight", r.mw ? human_number(*r.mw, digits) + " g/mol" : "n/a");
+    if (r.critical.Tc)
+        fmt::print("  {:<28} Tc {} K, Pc {} atm\n", r.kind == "mixture" ? "pseudo-critical point" : "critical point",
+                   human_number(*r.critical.Tc, digits), human_number(*r.critical.Pc, digits));
+    if (!r.constants.empty()) {
+        fmt::print("  stored constants:\n");
+        for (const auto& [c, value] : r.constants)
+            fmt::print("    {:<26} {} {}\n", c->slot, human_number(value, digits), std::string(c->unit) == "-" ? "" : c->unit);
+    }
+    std::string chain;
+    for (const auto& t : r.types) chain += " -> " + t;
+    fmt::print("  {:<28} {}{}\n", "Type chain", r.name, chain);
+    fmt::print("  {:<28} {}\n", "fluid class", r.fluid_class.empty() ? "(none)" : r.fluid_class);
+    fmt::print("  {:<28} {}\n", "is a fluid class", yes_no(r.is_class));
+    fmt::print("  {:<28} {}\n", "keeps its own identity", yes_no(r.keeps_identity));
+    fmt::print("  {:<28} {}\n", "is a utility fluid", yes_no(r.is_utility));
+    fmt::print("  {:<28} {}\n", "corresponding gas", r.corresponding_gas);
+    fmt::print("  {:<28} {}\n", "corresponding liquid", r.corresponding_liquid);
+    print_composition_text(r.composition, digits);
+}
+
+std::string composition_json(const Composition& c)
+{
+    if (!c.present) return "null";
+    std::string members;
+    for (const auto& m : c.members)
+        members += fmt::format("{}{{\"name\": {}, \"fraction\": {}}}", members.empty() ? "" : ", ", json_string(m.name),
+                               json_number(m.fraction));
+    return fmt::format("{{\"basis\": {}, \"members\": [{}]}}", json_string(c.basis), members);
+}
+
+std::string record_json(const Record& r)
+{
+    std::string texts, constants, types;
+    for (const auto& [slot, text] : r.texts)
+        texts += fmt::format("{}{}: {}", texts.empty() ? "" : ", ", json_string(slot), json_string(text));
+    for (const auto& [c, value] : r.constants)
+        constants += fmt::format("{}{}: {{\"value\": {}, \"unit\": {}}}", constants.empty() ? "" : ", ",
+                                 json_string(c->slot), json_number(value), json_string(c->unit));
+    for (const auto& t : r.types) types += (types.empty() ? "" : ", ") + json_string(t);
+    const auto text_or_null = [](const std::string& s) { return s.empty() ? std::string("null") : json_string(s); };
+    return fmt::format(
+        "{{\"name\": {}, \"kind\": {}, \"inherits\": {}, \"texts\": {{{}}}, \"mw\": {}, \"Tc\": {}, \"Pc\": {}, "
+        "\"constants\": {{{}}}, \"type_chain\": [{}], \"fluid_class\": {}, \"is_fluid_class\": {}, "
+        "\"keeps_identity\": {}, \"is_utility\": {}, \"corresponding_gas\": {}, \"corresponding_liquid\": {}, "
+        "\"composition\": {}}}",
+        json_string(r.name), json_string(r.kind), text_or_null(r.parent), texts, json_number(r.mw),
+        json_number(r.critical.Tc), json_number(r.critical.Pc), constants, types, text_or_null(r.fluid_class),
+        r.is_class, r.keeps_identity, r.is_utility, json_string(r.corresponding_gas),
+        json_string(r.corresponding_liquid), composition_json(r.composition));
+}
+
+struct StreamView {
+    std::vector<std::pair<std::string, std::string>> slots;  // slot, value as text
+    std::optional<double> mw;
+    Composition composition;
+};
+
+StreamView stream_view(const Fluid& f)
+{
+    StreamView v;
+    const std::string& path = f.memory_path;
+    const int n = vh_object_slot_count(path.c_str(), f.stream_object.c_str());
+    for (int i = 0; i < n; ++i) {
+        char slot[256] = {};
+        if (!vh_object_slot_name(path.c_str(), f.stream_object.c_str(), i, slot, sizeof slot)) continue;
+        double value = 0;
+        char units[64] = {};
+        if (vh_object_get_number(path.c_str(), f.stream_object.c_str(), slot, &value, units, sizeof units))
+            v.slots.emplace_back(slot, fmt::format("{:.17g}{}{}", value, units[0] ? " " : "", units));
+        else
+            v.slots.emplace_back(slot, text_slot(path, f.stream_object, slot));
+    }
+    const double mw = lib_mw_for_stream(f.stream);
+    if (mw > 0) v.mw = mw;
+    char basis[128] = {};
+    v.composition = composition_of(path, f.stream_object, comp_get_composition_for_stream(f.stream, basis), basis);
+    return v;
+}
+
+void show_stream(const Session& session, const Fluid& f, const OutputOptions& out)
+{
+    const StreamView v = stream_view(f);
+    const Record r = record_of(session, f.name);
+    if (out.json) {
+        std::string slots;
+        for (const auto& [slot, value] : v.slots)
+            slots += fmt::format("{}{}: {}", slots.empty() ? "" : ", ", json_string(slot), json_string(value));
+        fmt::print("{{\"stream\": {{\"file\": {}, \"object\": {}, \"slots\": {{{}}}, \"mw\": {}, \"composition\": {}}},\n"
+                   " \"fluid\": {}}}\n",
+                   json_string(f.stream_file), json_string(f.stream_object), slots, json_number(v.mw),
+                   composition_json(v.composition), record_json(r));
+        return;
+    }
+    fmt::print("stream {} (from {})\n", f.stream_object, f.stream_file);
+    for (const auto& [slot, value] : v.slots) fmt::print("  {:<28} {}\n", slot, value);
+    fmt::print("  {:<28} {}\n", "molecular weight", v.mw ? human_number(*v.mw, out.digits) + " g/mol" : "n/a");
+    if (v.composition.present) print_composition_text(v.composition, out.digits);
+    else fmt::print("  composition: the fluid's own\n");
+    fmt::print("\nits primary fluid:\n");
+    print_record_text(r, out.digits);
+}
+
+}  // namespace
+
+void run_show(Session& session, const ShowOptions& o)
+{
+    const Fluid fluid = resolve_fluid(session, o.fluid);
+    if (fluid.is_stream()) return show_stream(session, fluid, o.out);
+    const Record r = record_of(session, fluid.name);
+    if (o.out.json) fmt::print("{}\n", record_json(r));
+    else print_record_text(r, o.out.digits);
+}
+
+void run_list(Session& session, const ListOptions& o)
+{
+    const bool any = o.components || o.classes || o.mixtures || o.utilities;
+    struct Entry {
+        std::string name, kind;
+        std::optional<double> mw;
+    };
+    std::vector<Entry> entries;
+    for (const auto& name : session.object_names()) {
+        const std::string kind = kind_of(name);
+        const bool wanted = (!any && kind != "other") || (o.components && kind == "component") ||
+                            (o.classes && kind == "fluid class") || (o.mixtures && kind == "mixture") ||
+                            (o.utilities && kind == "utility fluid");
+        if (!wanted) continue;
+        const double mw = lib_mw(name.c_str());
+        entries.push_back({name, kind, mw > 0 ? std::optional<double>(mw) : std::nullopt});
+    }
+    if (o.out.json) {
+        fmt::print("[\n");
+        for (size_t i = 0; i < entries.size(); ++i)
+            fmt::print("  {{\"name\": {}, \"kind\": {}, \"mw\": {}}}{}\n", json_string(entries[i].name),
+                       json_string(entries[i].kind), json_number(entries[i].mw), i + 1 < entries.size() ? "," : "");
+        fmt::print("]\n");
+        return;
+    }
+    for (const auto& e : entries)
+        fmt::print("{:<34} {:<14} {}\n", e.name, e.kind, e.mw ? human_number(*e.mw, o.out.digits) + " g/mol" : "");
+}
+
+void run_inout(Session& session, const InOutOptions& o)
+{
+    const double T1 = parse_temperature(o.T1, "T1"), P1 = parse_pressure(o.P1, "P1");
+    const double T2 = parse_temperature(o.T2, "T2"), P2 = parse_pressure(o.P2, "P2");
+    const Fluid fluid = session.named_fluid(o.fluid);
+    const char* name = fluid.name.c_str();
+    char in[128] = {}, out[128] = {}, corresponding[128] = {};
+    if (!lib_util_get_in_out_phase(name, T1, P1, T2, P2, in, out, corresponding))
+        throw Failure(fmt::format("the library cannot give the inlet and outlet phases of '{}'", fluid.name));
+    char sat_out[128] = {}, sat_corresponding[128] = {};
+    const bool sat_ok = lib_util_get_sat_out_phase(name, T1, P1, T2, P2, in, sat_out, sat_corresponding) == 1;
+    if (o.out.json) {
+        fmt::print("{{\n  \"fluid\": {},\n  \"inlet\": {{\"T\": {}, \"P\": {}, \"phase\": {}, \"corresponding\": {}}},\n"
+                   "  \"outlet\": {{\"T\": {}, \"P\": {}, \"phase\": {}}},\n"
+                   "  \"saturating_duty\": {{\"ok\": {}, \"outlet_phase\": {}, \"corresponding\": {}}}\n}}\n",
+                   json_string(fluid.name), json_number(T1), json_number(P1), json_string(in), json_string(corresponding),
+                   json_number(T2), json_number(P2), json_string(out), sat_ok, json_string(sat_out),
+                   json_string(sat_corresponding));
+        return;
+    }
+    const int d = o.out.digits;
+    fmt::print("{}\n", fluid.name);
+    fmt::print("  inlet  (T {} K, P {} atm)    {:<8} corresponding component: {}\n", human_number(T1, d),
+               human_number(P1, d), in, corresponding);
+    fmt::print("  outlet (T {} K, P {} atm)    {}\n", human_number(T2, d), human_number(P2, d), out);
+    if (sat_ok)
+        fmt::print("  saturating duty from a {} inlet: outlet {}, corresponding component: {}\n", in, sat_out,
+                   sat_corresponding);
+    else
+        fmt::print("  saturating duty: not available for this fluid ({})\n", sat_corresponding);
+}
+
+}  // namespace vireo_cli

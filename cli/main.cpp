@@ -1,0 +1,129 @@
+// vireo: property reports, tables, plots and streams from the command line,
+// every number from the library's exports or the host's units service.
+#include <cstdio>
+#include <memory>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "commands.h"
+#include "errors.h"
+
+using namespace vireo_cli;
+
+namespace {
+
+void add_fluid(CLI::App* command, FluidArgument& fluid)
+{
+    command->add_option("FLUID", fluid.name, "a fluid of the data set (component, mixture, class, utility)");
+    command->add_option("--stream", fluid.stream, "a stream file (TOML) in place of FLUID");
+}
+
+void add_state(CLI::App* command, std::string& T, std::string& P, bool required)
+{
+    command->add_option("-T", T, "temperature: a number in K, or with a unit (\"80 DEG C\")")->required(required);
+    command->add_option("-P", P, "pressure: a number in atm, or with a unit (\"150 PSIA\")")->required(required);
+}
+
+void add_digits(CLI::App* command, OutputOptions& out)
+{
+    command->add_option("--digits", out.digits, "significant digits in reports and tables")
+        ->check(CLI::Range(1, 17));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"vireo: physical properties of pure components, mixtures and streams"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    DataSetChoice data_set;
+    app.add_option("--data-set", data_set.file, "a pxprop data-set file to use in place of the bundled one");
+    app.add_option("--mode", data_set.mode, "host mode that locates the data set")
+        ->check(CLI::IsMember({"ZAK", "ROV"}, CLI::ignore_case));
+
+    PropsOptions props;
+    auto* props_cmd = app.add_subcommand("props", "every property at one state");
+    add_fluid(props_cmd, props.fluid);
+    add_state(props_cmd, props.T, props.P, true);
+    props_cmd->add_option("--phase", props.phase, "auto (from lib_phas), liquid or gas")
+        ->check(CLI::IsMember({"auto", "liquid", "gas"}));
+    props_cmd->add_flag("--json", props.out.json, "JSON output");
+    props_cmd->add_flag("--si", props.out.si, "SI units");
+    add_digits(props_cmd, props.out);
+
+    TableOptions table;
+    auto* table_cmd = app.add_subcommand("table", "properties over a sweep of T or P");
+    add_fluid(table_cmd, table.fluid);
+    add_state(table_cmd, table.T, table.P, false);
+    table_cmd->add_option("--T", table.T_sweep, "temperature sweep A:B:N");
+    table_cmd->add_option("--P", table.P_sweep, "pressure sweep A:B:N");
+    table_cmd->add_option("--phase", table.phase, "auto, liquid or gas")->check(CLI::IsMember({"auto", "liquid", "gas"}));
+    table_cmd->add_option("--props", table.props, "comma-separated properties (phase,tsat,psat,mw,den,z,cp,cpcv,vis,cond,st,hvap,lat)");
+    table_cmd->add_flag("--csv", table.out.csv, "CSV output");
+    table_cmd->add_flag("--json", table.out.json, "JSON output");
+    table_cmd->add_option("--plot", table.plot, "draw the properties with gnuplot into FILE.png or FILE.svg");
+    table_cmd->add_flag("--si", table.out.si, "SI units");
+    add_digits(table_cmd, table.out);
+
+    ShowOptions show;
+    auto* show_cmd = app.add_subcommand("show", "the record as the library sees it");
+    add_fluid(show_cmd, show.fluid);
+    show_cmd->add_flag("--json", show.out.json, "JSON output");
+    add_digits(show_cmd, show.out);
+
+    ListOptions list;
+    auto* list_cmd = app.add_subcommand("list", "what the data set holds");
+    list_cmd->add_flag("--components", list.components, "pure components");
+    list_cmd->add_flag("--classes", list.classes, "fluid classes");
+    list_cmd->add_flag("--mixtures", list.mixtures, "mixtures");
+    list_cmd->add_flag("--utilities", list.utilities, "utility fluids");
+    list_cmd->add_flag("--json", list.out.json, "JSON output");
+
+    PhaseOptions phase;
+    auto* phase_cmd = app.add_subcommand("phase", "phase and saturation at one state");
+    phase_cmd->add_option("FLUID", phase.fluid, "a fluid of the data set")->required();
+    add_state(phase_cmd, phase.T, phase.P, true);
+    phase_cmd->add_flag("--json", phase.out.json, "JSON output");
+    add_digits(phase_cmd, phase.out);
+
+    InOutOptions inout;
+    auto* inout_cmd = app.add_subcommand("inout", "inlet and outlet phases, and the saturating duty's outlet");
+    inout_cmd->add_option("FLUID", inout.fluid, "a fluid of the data set")->required();
+    inout_cmd->add_option("T1", inout.T1, "inlet temperature")->required();
+    inout_cmd->add_option("P1", inout.P1, "inlet pressure")->required();
+    inout_cmd->add_option("T2", inout.T2, "outlet temperature")->required();
+    inout_cmd->add_option("P2", inout.P2, "outlet pressure")->required();
+    inout_cmd->add_flag("--json", inout.out.json, "JSON output");
+    add_digits(inout_cmd, inout.out);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return kExitUsage;
+    }
+
+    try {
+        Session session(data_set);
+        if (*props_cmd) run_props(session, props);
+        else if (*table_cmd) run_table(session, table);
+        else if (*show_cmd) run_show(session, show);
+        else if (*list_cmd) run_list(session, list);
+        else if (*phase_cmd) run_phase(session, phase);
+        else if (*inout_cmd) run_inout(session, inout);
+        std::fflush(stdout);
+    } catch (const UsageError& e) {
+        std::fflush(stdout);
+        fmt::print(stderr, "vireo: {}\n", e.what());
+        return kExitUsage;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        fmt::print(stderr, "vireo: {}\n", e.what());
+        return kExitFailure;
+    }
+    return 0;
+}

@@ -1,0 +1,94 @@
+// Vireo32_Terminate gives back everything the library allocated: a second
+// initialise–work–terminate cycle ends with exactly the bytes live that the
+// first one ended with (the first cycle warms the host's own caches: the
+// parsed data set, the units system).
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "vireo32.h"
+#include "vireohost.h"
+
+namespace {
+std::atomic<long long> g_live{0};
+}
+
+void* operator new(std::size_t n)
+{
+    void* p = std::malloc(n + 16);
+    if (!p) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = n;
+    g_live += static_cast<long long>(n);
+    return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept
+{
+    if (!p) return;
+    char* base = static_cast<char*>(p) - 16;
+    g_live -= static_cast<long long>(*reinterpret_cast<std::size_t*>(base));
+    std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+void work()
+{
+    char memPath[128];
+    vh_mem_path("leaks", memPath, sizeof memPath);
+    vh_object_create("leaks", "stream");
+    vh_object_set_text("leaks", "stream", "PRIMARY FLUID COMPONENT", "Ethanol");
+    vh_object_create("leaks", "composition");
+    vh_object_set_number("leaks", "composition", "Ethanol", 0.5);
+    vh_object_set_number("leaks", "composition", "Water", 0.5);
+    vh_object_set_text("leaks", "stream", "composition object", "composition");
+    CdvStream* stream = vh_stream_open(memPath, "stream");
+    const char* fluids[] = {"Water", "Steam", "Toluene", "Air", "Natural Gas", "Aqueous Ethanol", "Nothing"};
+    for (const char* f : fluids)
+        for (const char* phase : {"liquid", "gas"}) {
+            lib_cond_for_phase(f, 300, 1, phase);
+            lib_cp_for_phase(f, 300, 1, phase);
+            lib_den_for_phase(f, 300, 1, phase);
+            lib_vis_for_phase(f, 300, 1, phase);
+            lib_st_for_phase(f, 300, 1, phase);
+            lib_z_for_phase(f, 300, 1, phase);
+            lib_hvap(f, 300, 1);
+            char word[128], a[128], b[128];
+            double ts, ps;
+            lib_phas(f, 300, 1, &ts, &ps, word);
+            lib_util_get_in_out_phase(f, 300, 1, 400, 1, word, a, b);
+            lib_util_is_sat(f, 300, 1, &ts, &ps);
+            lib_comp_is_zak_util(f);
+            lib_cond_for_stream(stream, 300, 1, phase);
+            lib_vis_for_stream(stream, 300, 1, phase);
+        }
+    vh_stream_close(stream);
+}
+
+void cycle()
+{
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
+    work();
+    Vireo32_Terminate();
+}
+
+}  // namespace
+
+int main()
+{
+    cycle();
+    const long long afterFirst = g_live.load();
+    cycle();
+    const long long afterSecond = g_live.load();
+    std::printf("live bytes after the first cycle %lld, after the second %lld\n", afterFirst, afterSecond);
+    if (afterSecond != afterFirst) {
+        std::printf("the second cycle left %lld bytes behind\n", afterSecond - afterFirst);
+        return 1;
+    }
+    return 0;
+}

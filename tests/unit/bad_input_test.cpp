@@ -1,0 +1,143 @@
+// Every export family on bad input: null, empty and over-long texts, names the
+// data set does not hold, T and P that are not finite, null streams.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+constexpr double NA = -0.001;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+using NamedPhase = double (*)(const char*, double, double, const char*);
+using StreamPhase = double (*)(const CdvStream*, double, double, const char*);
+using NamedState = double (*)(const char*, double, double);
+
+struct NamedPhaseExport { const char* name; NamedPhase f; };
+struct StreamPhaseExport { const char* name; StreamPhase f; };
+struct NamedStateExport { const char* name; NamedState f; };
+
+const NamedPhaseExport kNamedPhase[] = {
+    {"lib_cond_for_phase", lib_cond_for_phase}, {"lib_cp_for_phase", lib_cp_for_phase},
+    {"lib_den_for_phase", lib_den_for_phase},   {"lib_st_for_phase", lib_st_for_phase},
+    {"lib_vis_for_phase", lib_vis_for_phase},   {"lib_z_for_phase", lib_z_for_phase},
+};
+const StreamPhaseExport kStreamPhase[] = {
+    {"lib_cond_for_stream", lib_cond_for_stream}, {"lib_cp_for_stream", lib_cp_for_stream},
+    {"lib_den_for_stream", lib_den_for_stream},   {"lib_st_for_stream", lib_st_for_stream},
+    {"lib_vis_for_stream", lib_vis_for_stream},
+};
+const NamedStateExport kNamedState[] = {
+    {"lib_sp_heat_ratio", lib_sp_heat_ratio}, {"lib_hvap", lib_hvap}, {"lib_lat", lib_lat},
+};
+
+class BadInput : public vireo_test::OnDataSet {
+protected:
+    BadInput() : OnDataSet("") {}
+};
+
+struct NameCase { const char* label; std::string name; bool null; };
+
+std::vector<NameCase> bad_names()
+{
+    return {
+        {"null", "", true},
+        {"empty", "", false},
+        {"over-long", std::string(300, 'W'), false},
+        {"exactly 128 characters", std::string(128, 'W'), false},
+        {"unknown", "No Such Fluid", false},
+    };
+}
+
+}  // namespace
+
+TEST_F(BadInput, NamedExportsGiveTheNotAvailableResult)
+{
+    for (const NameCase& c : bad_names()) {
+        const char* name = c.null ? nullptr : c.name.c_str();
+        for (const auto& e : kNamedPhase) EXPECT_EQ(e.f(name, 300, 1, "gas"), NA) << e.name << ": " << c.label;
+        for (const auto& e : kNamedState) EXPECT_EQ(e.f(name, 300, 1), NA) << e.name << ": " << c.label;
+        EXPECT_EQ(lib_mw(name), NA) << c.label;
+        double tsat = 123, psat = 456;
+        char phase[128] = "untouched";
+        EXPECT_EQ(lib_phas(name, 300, 1, &tsat, &psat, phase), 0) << c.label;
+        EXPECT_EQ(tsat, 123);
+        EXPECT_STREQ(phase, "untouched");
+    }
+}
+
+TEST_F(BadInput, StatesThatAreNotFiniteGiveTheNotAvailableResult)
+{
+    const double states[][2] = {{kNaN, 1}, {300, kNaN}, {kInf, 1}, {300, kInf}, {-kInf, 1}, {300, -kInf}};
+    for (const auto& s : states) {
+        for (const auto& e : kNamedPhase)
+            EXPECT_EQ(e.f("Water", s[0], s[1], "liquid"), NA) << e.name << " at " << s[0] << ", " << s[1];
+        for (const auto& e : kNamedState) EXPECT_EQ(e.f("Water", s[0], s[1]), NA) << e.name;
+        double tsat = 0, psat = 0;
+        char phase[128] = "";
+        EXPECT_EQ(lib_phas("Water", s[0], s[1], &tsat, &psat, phase), 0);
+    }
+}
+
+TEST_F(BadInput, NullPhaseWordGivesTheNotAvailableResultAndCreatesNoRecord)
+{
+    for (const auto& e : kNamedPhase) EXPECT_EQ(e.f("Water", 300, 1, nullptr), NA) << e.name;
+    for (const auto& e : kNamedPhase) EXPECT_EQ(e.f("Water", 300, 1, ""), NA) << e.name;
+    for (const auto& e : kNamedPhase) EXPECT_EQ(e.f("Water", 300, 1, "solid"), 0.0) << e.name;
+}
+
+TEST_F(BadInput, StreamExportsOnBadStreams)
+{
+    char memPath[128];
+    vh_mem_path("bad-input", memPath, sizeof memPath);
+    vh_object_create("bad-input", "No Primary");
+    vh_object_create("bad-input", "Long Primary");
+    vh_object_set_text("bad-input", "Long Primary", "PRIMARY FLUID COMPONENT", std::string(300, 'W').c_str());
+    vh_object_create("bad-input", "Unknown Primary");
+    vh_object_set_text("bad-input", "Unknown Primary", "PRIMARY FLUID COMPONENT", "No Such Fluid");
+    CdvStream* streams[] = {nullptr, vh_stream_open(memPath, "No Primary"), vh_stream_open(memPath, "Long Primary"),
+                            vh_stream_open(memPath, "Unknown Primary")};
+    for (CdvStream* s : streams) {
+        for (const auto& e : kStreamPhase) {
+            EXPECT_EQ(e.f(s, 300, 1, "gas"), NA) << e.name;
+            EXPECT_EQ(e.f(s, kNaN, 1, "gas"), NA) << e.name;
+        }
+        EXPECT_EQ(lib_mw_for_stream(s), NA);
+        char basis[128] = "untouched";
+        EXPECT_EQ(comp_get_composition_for_stream(s, basis), 0);
+        EXPECT_STREQ(basis, "untouched");
+    }
+    for (CdvStream* s : streams) vh_stream_close(s);
+}
+
+TEST_F(BadInput, ClassificationAndUtilitiesOnBadNames)
+{
+    for (const NameCase& c : bad_names()) {
+        const char* name = c.null ? nullptr : c.name.c_str();
+        char out[128] = "untouched";
+        EXPECT_EQ(lib_comp_is_zak_fluid(name), 0) << c.label;
+        EXPECT_EQ(lib_comp_is_zak_map(name), 0) << c.label;
+        EXPECT_EQ(lib_comp_is_zak_util(name), 0) << c.label;
+        EXPECT_EQ(lib_comp_resolve_to_zak_fluid(name, out), 0) << c.label;
+        char in[128], outPhase[128], corresponding[128];
+        EXPECT_EQ(lib_util_get_in_out_phase(name, 300, 1, 300, 1, in, outPhase, corresponding), 0) << c.label;
+        EXPECT_EQ(lib_util_get_sat_out_phase(name, 300, 1, 300, 1, "liquid", outPhase, corresponding), 0)
+            << c.label;
+        double tsat = 7, psat = 8;
+        EXPECT_EQ(lib_util_is_sat(name, 300, 1, &tsat, &psat), 0) << c.label;
+    }
+    char in[128], outPhase[128], corresponding[128];
+    EXPECT_EQ(lib_util_get_in_out_phase("Water", 300, 1, 300, 1, nullptr, outPhase, corresponding), 0);
+    EXPECT_EQ(lib_util_get_sat_out_phase("Water", 300, 1, 300, 1, nullptr, outPhase, corresponding), 0);
+    EXPECT_EQ(lib_util_get_in_out_phase("Water", kNaN, 1, 300, 1, in, outPhase, corresponding), 0);
+    double tsat, psat;
+    EXPECT_EQ(lib_util_is_sat("Water", kNaN, 1, &tsat, &psat), 0);
+    double ts = 0, ps = 0;
+    EXPECT_EQ(lib_util_is_sat("Water", 373, 1, nullptr, nullptr), lib_util_is_sat("Water", 373, 1, &ts, &ps));
+}
