@@ -1,5 +1,7 @@
 // show, list and inout: what the data set holds and how the library
 // classifies it, and the phase utilities.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "commands.h"
@@ -162,7 +164,8 @@ void print_record_text(const Record& r, int digits)
     if (!r.constants.empty()) {
         fmt::print("  stored constants:\n");
         for (const auto& [c, value] : r.constants)
-            fmt::print("    {:<26} {} {}\n", c->slot, human_number(value, digits), std::string(c->unit) == "-" ? "" : c->unit);
+            fmt::print("    {:<26} {}{}\n", c->slot, human_number(value, digits),
+                       std::string(c->unit) == "-" ? "" : std::string(" ") + c->unit);
     }
     std::string chain;
     for (const auto& t : r.types) chain += " -> " + t;

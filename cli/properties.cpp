@@ -45,7 +45,7 @@ const std::vector<PropertyInfo>& property_catalogue()
         {"cond", "thermal conductivity", "cal/(cm s K)", "CAL/CM/S/K", "W/(m K)", "W/M/K"},
         {"st", "surface tension", "dyn/cm", "DYN/CM", "mN/m", "MN/M"},
         {"hvap", "heat of vaporization", "cal/g", "CAL/G", "kJ/kg", "KJ/KG"},
-        {"lat", "latent heat (1.799 x hvap, in BTU/lb)", "BTU/lb", "BTU/LB", "kJ/kg", "KJ/KG"},
+        {"lat", "latent heat (hvap x 1.799, as BTU/lb)", "BTU/lb", "BTU/LB", "kJ/kg", "KJ/KG"},
     };
     return catalogue;
 }
@@ -66,7 +66,10 @@ std::vector<const PropertyInfo*> select_properties(const std::string& list)
             if (p.key == key) found = &p;
         if (!found) {
             std::string keys;
-            for (const auto& p : property_catalogue()) keys += (keys.empty() ? "" : ",") + std::string(p.key);
+            for (const auto& p : property_catalogue()) {
+                if (!keys.empty()) keys += ',';
+                keys += p.key;
+            }
             throw UsageError(fmt::format("--props: unknown property '{}' (known: {})", key, keys));
         }
         selected.push_back(found);

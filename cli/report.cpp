@@ -43,7 +43,7 @@ void print_props_text(const Fluid& fluid, double T, double P, const std::string&
                       const std::vector<Value>& values, const OutputOptions& out)
 {
     fmt::print("{} at T = {} K, P = {} atm (phase: {})\n", fluid.label(), human_number(T, out.digits),
-               human_number(P, out.digits), phase == "auto" ? "from lib_phas" : phase);
+               human_number(P, out.digits), phase == "auto" ? std::string("from lib_phas") : "the " + phase + "'s properties, by --phase");
     for (size_t i = 0; i < values.size(); ++i) {
         const PropertyInfo& p = *e.properties()[i];
         const Value& v = values[i];
@@ -187,9 +187,13 @@ std::string text_row(double T, double P, const Evaluator& e, const std::vector<V
 
 std::string json_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputOptions& out)
 {
-    std::string line = "[" + json_number(T) + ", " + json_number(P);
-    for (size_t i = 0; i < values.size(); ++i) line += ", " + json_value(*e.properties()[i], values[i], out.si);
-    return line + "]";
+    std::string line = fmt::format("[{}, {}", json_number(T), json_number(P));
+    for (size_t i = 0; i < values.size(); ++i) {
+        line += ", ";
+        line += json_value(*e.properties()[i], values[i], out.si);
+    }
+    line += ']';
+    return line;
 }
 
 void write_json_head(const Fluid& fluid, const Sweep& s, const TableOptions& o, const Evaluator& e)

@@ -132,8 +132,8 @@ Session::Session(const DataSetChoice& choice) : mode_(choice.mode)
     char path[256] = {};
     lib_prop_init_get_pxprop_file_name(path);
     path_ = path;
-    if (path_.empty() || vh_dataset_object_count(path_.c_str()) < 0)
-        throw Failure(fmt::format("cannot read the data set at '{}' ({} mode)", path_, mode_));
+    if (path_.empty() || vh_dataset_object_count(path_.c_str()) <= 0)
+        throw Failure(fmt::format("no objects in the data set at '{}' ({} mode)", path_, mode_));
 }
 
 Session::~Session()
@@ -200,7 +200,9 @@ void Session::require_known(const std::string& name, const std::string& what) co
 Fluid Session::named_fluid(const std::string& name) const
 {
     require_known(name);
-    return Fluid{name};
+    Fluid fluid;
+    fluid.name = name;
+    return fluid;
 }
 
 // A stream file is a TOML table of the stream's slots, in the store's kinds;
@@ -219,7 +221,8 @@ Fluid Session::stream_fluid(const std::string& file)
         throw UsageError(stream_error(file, "no \"PRIMARY FLUID COMPONENT\" text"));
     require_known(*primary);
 
-    Fluid fluid{*primary};
+    Fluid fluid;
+    fluid.name = *primary;
     fluid.stream_file = file;
     fluid.stream_object = fs::path(file).stem().string();
     if (fluid.stream_object.empty()) fluid.stream_object = "stream";

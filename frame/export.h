@@ -33,17 +33,16 @@ class FloatingPointGuard {
 public:
 #if VIREO_FP_GUARD_MXCSR
     // On x86-64 the doubles are computed in SSE: MXCSR holds the masks and
-    // the sticky flags. It is written only when the masks must change or the
-    // run left flags the caller did not have.
+    // the sticky flags. It is read once, on entry (reading it is the slow
+    // part); the masks are set only when the caller had unmasked any; on exit
+    // the caller's word is written back, which also drops every flag the run
+    // raised.
     static constexpr unsigned kAllMasks = 0x1f80;
     FloatingPointGuard() : saved_(_mm_getcsr())
     {
         if ((saved_ & kAllMasks) != kAllMasks) _mm_setcsr(saved_ | kAllMasks);
     }
-    ~FloatingPointGuard()
-    {
-        if (_mm_getcsr() != saved_) _mm_setcsr(saved_);
-    }
+    ~FloatingPointGuard() { _mm_setcsr(saved_); }
 
 private:
     unsigned saved_;

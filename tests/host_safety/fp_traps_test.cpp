@@ -1,0 +1,131 @@
+// A host that unmasks floating-point exceptions survives every export on
+// states that compute NaN and infinity inside, gets the same results as with
+// the exceptions masked, and finds its trap mask and sticky flags as it left
+// them.
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vireo32.h"
+#include "vireohost.h"
+
+namespace {
+
+struct Call {
+    std::string label;
+    std::function<double()> run;
+};
+
+std::vector<Call> calls(CdvStream* stream)
+{
+    std::vector<Call> c;
+    // Liquid far above Tc (powers of negative bases), gas at a reduced
+    // temperature where Reichenberg's exponentials overflow, states at 0 K and
+    // 0 atm (divisions by zero), surface tension above its Ts, a mixture.
+    const struct { const char* fluid; double T, P; } states[] = {
+        {"Water", 900, 1},  {"Toluene", 800, 50}, {"Methane", 60, 1},  {"Nitrogen", 40, 0.5},
+        {"Water", 0, 0},    {"Toluene", 300, 0},  {"Air", 0, 1},       {"Natural Gas", 100, 80},
+        {"Aqueous Ethanol", 700, 1}, {"Solid", 300, 1}, {"Steam", 1e-300, 1e300},
+    };
+    for (const auto& s : states)
+        for (const char* phase : {"liquid", "gas"}) {
+            const std::string at = std::string(s.fluid) + " " + phase + " " + std::to_string(s.T);
+            const char* f = s.fluid;
+            const double T = s.T, P = s.P;
+            c.push_back({"cond " + at, [=] { return lib_cond_for_phase(f, T, P, phase); }});
+            c.push_back({"cp " + at, [=] { return lib_cp_for_phase(f, T, P, phase); }});
+            c.push_back({"den " + at, [=] { return lib_den_for_phase(f, T, P, phase); }});
+            c.push_back({"vis " + at, [=] { return lib_vis_for_phase(f, T, P, phase); }});
+            c.push_back({"st " + at, [=] { return lib_st_for_phase(f, T, P, phase); }});
+            c.push_back({"z " + at, [=] { return lib_z_for_phase(f, T, P, phase); }});
+            c.push_back({"cond stream " + at, [=] { return lib_cond_for_stream(stream, T, P, phase); }});
+            c.push_back({"vis stream " + at, [=] { return lib_vis_for_stream(stream, T, P, phase); }});
+            c.push_back({"cp stream " + at, [=] { return lib_cp_for_stream(stream, T, P, phase); }});
+            c.push_back({"den stream " + at, [=] { return lib_den_for_stream(stream, T, P, phase); }});
+            c.push_back({"st stream " + at, [=] { return lib_st_for_stream(stream, T, P, phase); }});
+        }
+    for (const auto& s : states) {
+        const char* f = s.fluid;
+        const double T = s.T, P = s.P;
+        const std::string at = std::string(f) + " " + std::to_string(T);
+        c.push_back({"cp/cv " + at, [=] { return lib_sp_heat_ratio(f, T, P); }});
+        c.push_back({"hvap " + at, [=] { return lib_hvap(f, T, P); }});
+        c.push_back({"lat " + at, [=] { return lib_lat(f, T, P); }});
+        c.push_back({"mw " + at, [=] { return lib_mw(f); }});
+        c.push_back({"phas " + at, [=] {
+                         double ts = 0, ps = 0;
+                         char word[128];
+                         return lib_phas(f, T, P, &ts, &ps, word) + ts + ps;
+                     }});
+        c.push_back({"is_sat " + at, [=] {
+                         double ts = 0, ps = 0;
+                         return lib_util_is_sat(f, T, P, &ts, &ps) + ts + ps;
+                     }});
+        c.push_back({"in_out " + at, [=] {
+                         char a[128], b[128], d[128];
+                         return static_cast<double>(lib_util_get_in_out_phase(f, T, P, T + 50, P, a, b, d));
+                     }});
+    }
+    c.push_back({"mw stream", [=] { return lib_mw_for_stream(stream); }});
+    c.push_back({"cubic NaN", [] { return lib_math_solve_cubic(NAN, 1, 1); }});
+    c.push_back({"cubic overflow", [] { return lib_math_solve_cubic(1e308, -1e308, 1e308); }});
+    c.push_back({"cubic three roots", [] { return lib_math_solve_cubic(-6, 11, -6); }});
+    return c;
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void quiet(const char*, void*) {}
+
+}  // namespace
+
+int main()
+{
+    vh_set_message_sink(quiet, nullptr);
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
+    char memPath[128];
+    vh_mem_path("fp", memPath, sizeof memPath);
+    vh_object_create("fp", "stream");
+    vh_object_set_text("fp", "stream", "PRIMARY FLUID COMPONENT", "Ethanol");
+    vh_object_create("fp", "composition");
+    vh_object_set_number("fp", "composition", "Ethanol", 0.3);
+    vh_object_set_number("fp", "composition", "Water", 0.7);
+    vh_object_set_text("fp", "composition", "fraction basis", "mass");
+    vh_object_set_text("fp", "stream", "composition object", "composition");
+    CdvStream* stream = vh_stream_open(memPath, "stream");
+
+    const std::vector<Call> all = calls(stream);
+    for (const Call& c : all) c.run();  // warm-up
+    std::vector<double> masked;
+    for (const Call& c : all) masked.push_back(c.run());
+
+    const int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    feenableexcept(traps);
+    std::feraiseexcept(FE_INEXACT);  // a flag of the host's own, which must survive
+    int passed = 0, failed = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const double trapped = all[i].run();
+        const bool ok = same_bits(trapped, masked[i]) && fegetexcept() == traps &&
+                        std::fetestexcept(FE_ALL_EXCEPT) == FE_INEXACT;
+        if (ok) {
+            ++passed;
+        } else {
+            ++failed;
+            fedisableexcept(traps);
+            std::printf("FAILED %s: %.17g with traps, %.17g without; mask %#x, flags %#x\n", all[i].label.c_str(),
+                        trapped, masked[i], fegetexcept(), std::fetestexcept(FE_ALL_EXCEPT));
+            feenableexcept(traps);
+        }
+    }
+    fedisableexcept(traps);
+    vh_stream_close(stream);
+    Vireo32_Terminate();
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}
