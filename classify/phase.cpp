@@ -200,7 +200,7 @@ bool is_usable_name(const char* name)
     return name && !bounded_view(name, NAME_CAPACITY, &fits).empty() && fits;
 }
 
-bool is_usable_state(double T, double P) { return finite_state(T, P) && T >= 0.0 && P >= 0.0; }
+bool is_usable_state(double T, double P) { return finite_state(T, P); }
 
 // The fluid class of name: name itself when it is a class, else the class
 // its "Type" chain reaches. False when it reaches none.

@@ -1,15 +1,29 @@
 #include "format.h"
 
+#include <charconv>
 #include <cmath>
 
 #include <fmt/format.h>
 
 namespace vireo_cli {
 
+namespace {
+
+// %.17g through std::to_chars: locale-independent, and several times faster
+// than printf-style formatting on long sweeps.
+std::string round_trip(double v)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
 std::string json_number(std::optional<double> v)
 {
     if (!v || !std::isfinite(*v)) return "null";
-    return fmt::format("{:.17g}", *v);
+    return round_trip(*v);
 }
 
 std::string json_string(std::string_view s)
@@ -33,7 +47,7 @@ std::string json_string(std::string_view s)
 std::string csv_number(std::optional<double> v)
 {
     if (!v || !std::isfinite(*v)) return {};
-    return fmt::format("{:.17g}", *v);
+    return round_trip(*v);
 }
 
 std::string csv_field(std::string_view s)

@@ -97,7 +97,12 @@ double den_liq_mixture(CdvPropertyObject& m, double T, double P)
     double sum = 0.0;
     for (int i = 0; i < m.memberCount; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
-        sum += m.memberFractions[i] * (member ? den_liq_pure(*member, T, P) : NOT_AVAILABLE);
+        const double density = member ? den_liq_pure(*member, T, P) : NOT_AVAILABLE;
+        // A member without a liquid density leaves the mixture without one:
+        // its -0.001 in the sum would give a small wrong number, even a
+        // negative density, rather than the not-available result.
+        if (!(density > 0.0)) return NOT_AVAILABLE;
+        sum += m.memberFractions[i] * density;
     }
     return sum;
 }

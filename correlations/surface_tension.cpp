@@ -26,8 +26,16 @@ double st_mixture(CdvPropertyObject& m, double T, double P)
 {
     MoleBasisScope moles(m);
     double sum = 0.0;
-    for (int i = 0; i < m.memberCount; ++i)
-        if (CdvPropertyObject* member = m.memberRecords[i]) sum += m.memberFractions[i] * st_pure(*member, T, P);
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        if (!member) continue;
+        const double sigma = st_pure(*member, T, P);
+        // A member without a surface tension (above its Ts, or not valid)
+        // leaves the mixture without one, rather than a sum that its -0.001
+        // makes small, or negative.
+        if (!(sigma > 0.0)) return NOT_AVAILABLE;
+        sum += m.memberFractions[i] * sigma;
+    }
     return sum;
 }
 

@@ -23,7 +23,14 @@ inline constexpr double NOT_AVAILABLE = -0.001;
 // buffers; a longer name cannot be a fluid of the data set.
 inline constexpr std::size_t NAME_CAPACITY = 128;
 
-inline bool finite_state(double T, double P) { return std::isfinite(T) && std::isfinite(P); }
+// A state the correlations can be asked about: finite, and neither a
+// temperature below absolute zero nor a negative pressure. (0 K and 0 atm are
+// passed on: some properties have a value there, and the correlations give
+// the not-available result where they have none.)
+inline bool finite_state(double T, double P)
+{
+    return std::isfinite(T) && std::isfinite(P) && T >= 0.0 && P >= 0.0;
+}
 
 // A property value the host can use: a number that is not finite (a power of
 // a negative base, a division by a zero constant that slipped past a test) is

@@ -50,8 +50,11 @@ private:
 inline const std::string& scratch_dir()
 {
     static const std::string dir = [] {
-        char templ[] = "/tmp/vireo-fuzz-XXXXXX";
-        const char* d = mkdtemp(templ);
+        // In memory where the machine has it: the harnesses write a file per input.
+        char shm[] = "/dev/shm/vireo-fuzz-XXXXXX";
+        if (const char* d = mkdtemp(shm)) return std::string(d);
+        char tmp[] = "/tmp/vireo-fuzz-XXXXXX";
+        const char* d = mkdtemp(tmp);
         return std::string(d ? d : "/tmp");
     }();
     return dir;

@@ -83,9 +83,11 @@ TEST_F(Density, LiquidMixtureAveragesItsMembersInMoleFractions)
     EXPECT_NEAR(lib_den_for_phase("Mix Mole", 320.0, 2.0, "liquid"), 0.6 * lite + 0.4 * heavy, 1e-14);
     EXPECT_NEAR(lib_den_for_phase("Mix Mass", 320.0, 2.0, "liquid"), 0.6 * lite + 0.4 * heavy, 1e-14);
     EXPECT_STREQ(record("Mix Mass").fractionBasis, "mass");
-    // Above Lite's Tc its -0.001 enters the sum unchanged.
-    const double heavyHot = den_liq_pure(record("Heavy"), 550.0, 2.0);
-    EXPECT_NEAR(lib_den_for_phase("Mix Mole", 550.0, 2.0, "liquid"), 0.6 * -0.001 + 0.4 * heavyHot, 1e-14);
+    // Above Lite's Tc Lite has no liquid density, and so the mixture has none
+    // (not the sum with Lite's -0.001 in it).
+    ASSERT_GT(den_liq_pure(record("Heavy"), 550.0, 2.0), 0.0);
+    EXPECT_EQ(den_liq_pure(record("Lite"), 550.0, 2.0), -0.001);
+    EXPECT_EQ(lib_den_for_phase("Mix Mole", 550.0, 2.0, "liquid"), -0.001);
 }
 
 TEST_F(Density, GasMixtureIsTheSameInEitherBasis)

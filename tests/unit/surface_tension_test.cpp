@@ -58,12 +58,11 @@ TEST_F(SurfaceTension, NotAvailableAtAndAboveTs)
     EXPECT_EQ(st_pure(rec("Ghost"), 300, 1), NA);
 }
 
-TEST_F(SurfaceTension, MixtureMemberWithoutValueEntersTheSum)
+TEST_F(SurfaceTension, MixtureMemberWithoutValueLeavesTheMixtureWithout)
 {
-    // Ghost's -0.001 at mole fraction 0.5 enters unchanged; the sum is not
-    // normalised.
-    EXPECT_TRUE(close(lib_st_for_phase("Gas With Ghost", 300, 1, "liquid"),
-                      0.25 * GASOL_300 + 0.5 * NA + 0.75 * GASUM_300));
+    // Ghost has no surface tension: the mixture has none, rather than a sum
+    // with Ghost's -0.001 in it.
+    EXPECT_EQ(lib_st_for_phase("Gas With Ghost", 300, 1, "liquid"), NA);
 }
 
 TEST_F(SurfaceTension, MassBasisMixtureRoundTrip)

@@ -1,0 +1,96 @@
+// The 100,000-point sweep of `vireo table Water --T 280:600:100000 -P 1 --csv`:
+// the exports alone over the same points (the calls the program makes per
+// point: lib_phas for the phase, then every property export), and the whole
+// program run as a user runs it. Their ratio is the share of the program's
+// time spent outside the library (argument parsing, formatting, output).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "vireo32.h"
+#include "vireohost.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPoints = 100000;
+constexpr double kTLow = 280, kTHigh = 600, kP = 1;
+
+void start_on_bundled_data_set()
+{
+    Vireo32_Terminate();
+    vh_settings_reload();
+    vh_dataset_forget_all();
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
+}
+
+double sweep_point(const char* name, double T, double P)
+{
+    double tsat = 0, psat = 0;
+    char phase[128] = {};
+    lib_phas(name, T, P, &tsat, &psat, phase);
+    return lib_mw(name) + lib_den_for_phase(name, T, P, phase) + lib_z_for_phase(name, T, P, phase) +
+           lib_cp_for_phase(name, T, P, phase) + lib_sp_heat_ratio(name, T, P) +
+           lib_vis_for_phase(name, T, P, phase) + lib_cond_for_phase(name, T, P, phase) +
+           lib_st_for_phase(name, T, P, phase) + lib_hvap(name, T, P) + lib_lat(name, T, P) + tsat + psat;
+}
+
+void BM_SweepExportsOnly(benchmark::State& state)
+{
+    start_on_bundled_data_set();
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kPoints; ++i)
+            sum += sweep_point("Water", kTLow + (kTHigh - kTLow) * i / (kPoints - 1), kP);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
+    Vireo32_Terminate();
+}
+BENCHMARK(BM_SweepExportsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The program beside this benchmark in the build tree (cli/vireo).
+std::string vireo_program()
+{
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    return (self.parent_path().parent_path() / "cli" / "vireo").string();
+}
+
+void BM_SweepWholeProgramCsv(benchmark::State& state)
+{
+    const std::string program = vireo_program();
+    if (access(program.c_str(), X_OK) != 0) {
+        state.SkipWithError("cli/vireo is not built");
+        return;
+    }
+    std::vector<std::string> args = {program, "table", "Water", "--T", "280:600:100000", "-P", "1", "--csv"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0 ||
+            waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("vireo table failed");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.SetItemsProcessed(state.iterations() * kPoints);
+}
+BENCHMARK(BM_SweepWholeProgramCsv)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
