@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 #include "store.h"
@@ -133,12 +135,79 @@ std::shared_ptr<StoredObject> object_of(const std::string& file, std::string_vie
     return object;
 }
 
+// The line of the first character outside the ASCII range that stands
+// outside a string or a comment, or 0. TOML allows such characters only in
+// strings and comments; toml++ 3.3 reaches an unreachable point (undefined
+// behaviour) on some of them elsewhere, so they are refused before it sees them.
+unsigned stray_non_ascii_line(std::string_view text) {
+    enum class In { Toml, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Toml;
+    unsigned line = 1;
+    auto opens = [&](std::size_t i, char quote) {
+        return i + 2 < text.size() && text[i + 1] == quote && text[i + 2] == quote;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        switch (in) {
+            case In::Toml:
+                if (static_cast<unsigned char>(c) >= 0x80) return line;
+                if (c == '#') in = In::Comment;
+                else if (c == '"') in = opens(i, '"') ? (i += 2, In::MultiBasic) : In::Basic;
+                else if (c == '\'') in = opens(i, '\'') ? (i += 2, In::MultiLiteral) : In::Literal;
+                break;
+            case In::Comment:
+                if (c == '\n') in = In::Toml;
+                break;
+            case In::Basic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                else if (c == '"' || c == '\n') in = In::Toml;
+                break;
+            case In::Literal:
+                if (c == '\'' || c == '\n') in = In::Toml;
+                break;
+            case In::MultiBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                else if (c == '"' && opens(i, '"')) i += 2, in = In::Toml;
+                break;
+            case In::MultiLiteral:
+                if (c == '\'' && opens(i, '\'')) i += 2, in = In::Toml;
+                break;
+        }
+    }
+    return 0;
+}
+
+// Reads and parses a TOML file; a file that cannot be read or holds a stray
+// non-ASCII character gives a failed result with a located message.
+std::optional<toml::parse_result> parse_toml_file(const std::string& file, std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        problem = file + ": cannot be opened";
+        return std::nullopt;
+    }
+    std::ostringstream contents;
+    contents << in.rdbuf();
+    const std::string text = contents.str();
+    if (const unsigned line = stray_non_ascii_line(text)) {
+        problem = file + ":" + std::to_string(line) +
+                  ": a character outside the ASCII range stands outside a string or comment";
+        return std::nullopt;
+    }
+    return toml::parse(text, file);
+}
+
 }  // namespace
 
 std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<std::string>& messages) {
     auto ds = std::make_shared<DataSet>();
     ds->path = file;
-    toml::parse_result parsed = toml::parse_file(file);
+    std::string problem;
+    std::optional<toml::parse_result> result = parse_toml_file(file, problem);
+    if (!result) {
+        messages.push_back(problem + "; no objects taken from it");
+        return ds;
+    }
+    toml::parse_result& parsed = *result;
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
         messages.push_back(located(file, error.source(),
@@ -162,7 +231,13 @@ std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<
 }
 
 bool read_settings_file(const std::string& file, SettingsTable& out, std::vector<std::string>& messages) {
-    toml::parse_result parsed = toml::parse_file(file);
+    std::string problem;
+    std::optional<toml::parse_result> result = parse_toml_file(file, problem);
+    if (!result) {
+        messages.push_back(problem);
+        return false;
+    }
+    toml::parse_result& parsed = *result;
     if (!parsed) {
         const toml::parse_error& error = parsed.error();
         messages.push_back(located(file, error.source(),

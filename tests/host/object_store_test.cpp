@@ -158,6 +158,25 @@ TEST_F(FileDataSet, MalformedFileYieldsNoObjectsAndOneMessageWithLine) {
     EXPECT_NE(capture.messages()[0].find("broken.toml:5:"), std::string::npos) << capture.messages()[0];
 }
 
+// Text outside the ASCII range belongs in strings and comments only; elsewhere
+// it makes the file malformed (and is kept from the TOML parser, which has
+// undefined behaviour on some such characters).
+TEST_F(FileDataSet, NonAsciiOutsideStringsAndCommentsIsMalformed) {
+    const std::string file = kDir + "/stray_non_ascii.toml";
+    CdvSysGenericObject good(0, file.c_str(), "Good");
+    EXPECT_FALSE(good.IsValid());
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("stray_non_ascii.toml:6:"), std::string::npos) << capture.messages()[0];
+
+    const std::string fine = kDir + "/non_ascii_strings.toml";
+    CdvSysGenericObject inStrings(0, fine.c_str(), "Good");
+    ASSERT_TRUE(inStrings.IsValid());
+    char text[128];
+    ASSERT_TRUE(inStrings.GetValueWithInheritance("Name", text));
+    EXPECT_STREQ(text, "Cachadi\xc3\xb1a \xe2\x80\x94 \xef\xbc\xa1");
+    EXPECT_EQ(capture.messages().size(), 1u);
+}
+
 TEST_F(FileDataSet, UnsupportedValuesAreSkippedWithOneMessageEach) {
     const std::string file = kDir + "/unsupported.toml";
     CdvSysGenericObject mixed(0, file.c_str(), "Mixed");
