@@ -173,7 +173,7 @@ TEST_F(FileDataSet, NonAsciiOutsideStringsAndCommentsIsMalformed) {
     ASSERT_TRUE(inStrings.IsValid());
     char text[128];
     ASSERT_TRUE(inStrings.GetValueWithInheritance("Name", text));
-    EXPECT_STREQ(text, "Cachadi\xc3\xb1a \xe2\x80\x94 \xef\xbc\xa1");
+    EXPECT_STREQ(text, "Cachadi\xc3\xb1" "a \xe2\x80\x94 \xef\xbc\xa1");
     EXPECT_EQ(capture.messages().size(), 1u);
 }
 
