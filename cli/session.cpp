@@ -132,18 +132,23 @@ Session::Session(const DataSetChoice& choice) : mode_(choice.mode)
     char path[256] = {};
     lib_prop_init_get_pxprop_file_name(path);
     path_ = path;
-    if (path_.empty() || vh_dataset_object_count(path_.c_str()) <= 0)
+    if (path_.empty() || vh_dataset_object_count(path_.c_str()) <= 0) {
+        Vireo32_Terminate();
         throw Failure(fmt::format("no objects in the data set at '{}' ({} mode)", path_, mode_));
+    }
+}
+
+Session::LinkDirectory::~LinkDirectory()
+{
+    if (path.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
 }
 
 Session::~Session()
 {
     for (CdvStream* stream : streams_) vh_stream_close(stream);
     Vireo32_Terminate();
-    if (!link_dir_.empty()) {
-        std::error_code ignored;
-        fs::remove_all(link_dir_, ignored);
-    }
 }
 
 // ZAK mode reads DIR\pxprop with DIR the registry's SystemCacheDir, ROV mode
@@ -165,7 +170,8 @@ void Session::point_settings_at(const DataSetChoice& choice)
     } else {
         std::string pattern = (fs::temp_directory_path() / "vireo-dataset-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw Failure("cannot create a directory for the data-set links");
-        link_dir_ = dir = pattern;
+        link_dir_.path = pattern;
+        dir = pattern;
         fs::create_directory(dir / "size");
         fs::create_symlink(file, dir / "pxprop.toml");
         fs::create_symlink(file, dir / "size" / "pxprop.toml");

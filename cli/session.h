@@ -57,7 +57,16 @@ private:
     void point_settings_at(const DataSetChoice& choice);
     std::string path_;
     std::string mode_;
-    std::string link_dir_;  // private directory of links to a user's data-set file
+    // The private directory of links to a user's data-set file, removed with
+    // the session (also when its constructor throws).
+    struct LinkDirectory {
+        std::string path;
+        LinkDirectory() = default;
+        LinkDirectory(const LinkDirectory&) = delete;
+        LinkDirectory& operator=(const LinkDirectory&) = delete;
+        ~LinkDirectory();
+    };
+    LinkDirectory link_dir_;
     std::vector<CdvStream*> streams_;
 };
 

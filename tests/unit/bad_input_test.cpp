@@ -141,3 +141,77 @@ TEST_F(BadInput, ClassificationAndUtilitiesOnBadNames)
     double ts = 0, ps = 0;
     EXPECT_EQ(lib_util_is_sat("Water", 373, 1, nullptr, nullptr), lib_util_is_sat("Water", 373, 1, &ts, &ps));
 }
+
+TEST_F(BadInput, NegativeTemperatureOrPressureIsRefused)
+{
+    const double states[][2] = {{-1, 1}, {300, -1}, {-300, -5}};
+    for (const auto& s : states) {
+        for (const auto& e : kNamedPhase)
+            EXPECT_EQ(e.f("Water", s[0], s[1], "liquid"), NA) << e.name << " at " << s[0] << ", " << s[1];
+        for (const auto& e : kNamedState) EXPECT_EQ(e.f("Water", s[0], s[1]), NA) << e.name;
+        double tsat = 5, psat = 5;
+        char phase[128] = "untouched";
+        EXPECT_EQ(lib_phas("Water", s[0], s[1], &tsat, &psat, phase), 0);
+        EXPECT_STREQ(phase, "untouched");
+        char a[128], b[128], c[128];
+        EXPECT_EQ(lib_util_get_in_out_phase("Water", s[0], s[1], 300, 1, a, b, c), 0);
+        EXPECT_EQ(lib_util_is_sat("Water", s[0], s[1], &tsat, &psat), 0);
+    }
+}
+
+TEST_F(BadInput, ZeroTemperatureOrPressureNeverGivesANumberThatIsNotFinite)
+{
+    vireo_test::MessageCapture quiet;
+    const double states[][2] = {{0, 1}, {300, 0}, {0, 0}};
+    for (const char* fluid : {"Water", "Nitrogen", "Air", "Natural Gas"})
+        for (const auto& s : states) {
+            for (const auto& e : kNamedPhase)
+                for (const char* phase : {"liquid", "gas"})
+                    EXPECT_TRUE(std::isfinite(e.f(fluid, s[0], s[1], phase))) << e.name << " " << fluid;
+            for (const auto& e : kNamedState) EXPECT_TRUE(std::isfinite(e.f(fluid, s[0], s[1]))) << e.name;
+        }
+}
+
+namespace {
+class BadDataSets : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        Vireo32_Terminate();
+        vh_settings_reload();
+    }
+};
+}  // namespace
+
+TEST_F(BadDataSets, OverfullMixtureIsNotAvailableToEveryExport)
+{
+    vireo_test::MessageCapture capture;
+    vireo_test::use_data_set("frame");
+    for (const auto& e : kNamedPhase) EXPECT_EQ(e.f("Overfull", 300, 1, "gas"), NA) << e.name;
+    for (const auto& e : kNamedState) EXPECT_EQ(e.f("Overfull", 300, 1), NA) << e.name;
+    EXPECT_EQ(lib_mw("Overfull"), NA);
+    double ts, ps;
+    char phase[128];
+    EXPECT_EQ(lib_phas("Overfull", 300, 1, &ts, &ps, phase), 0);
+    EXPECT_EQ(capture.messages().size(), 1u);
+}
+
+TEST_F(BadDataSets, MalformedDataSetHoldsNoFluidsAndSaysWhereOnce)
+{
+    vireo_test::MessageCapture capture;
+    vireo_test::use_data_set("malformed");
+    EXPECT_EQ(lib_mw("Water"), NA);
+    for (const auto& e : kNamedPhase) EXPECT_EQ(e.f("Water", 300, 1, "liquid"), NA) << e.name;
+    EXPECT_EQ(lib_comp_is_zak_fluid("Water"), 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.messages()[0].find("pxprop.toml:4"), std::string::npos) << capture.messages()[0];
+}
+
+TEST_F(BadDataSets, TypeCycleGivesNoClassToTheUtilities)
+{
+    vireo_test::use_data_set("classes");
+    char in[128], out[128], corresponding[128] = "untouched";
+    EXPECT_EQ(lib_util_get_in_out_phase("Loop A", 300, 1, 300, 1, in, out, corresponding), 0);
+    EXPECT_EQ(lib_util_get_sat_out_phase("Loop A", 300, 1, 300, 1, "gas", out, corresponding), 0);
+    EXPECT_STREQ(corresponding, "Loop A");  // an unresolved name is copied
+}
