@@ -6,6 +6,7 @@
 // judged alike on pseudo-critical constants (Kay's rule for Tc, Zc and Vc)
 // and the mole-fraction-weighted vapour pressure of its members.
 #include "classify/phase.h"
+#include "correlations/constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,8 +23,6 @@
 namespace vireo {
 namespace {
 
-// Gas constant, cm³·atm/(mol·K).
-constexpr double R_GAS = 82.057;
 constexpr double MMHG_PER_ATM = 760.0;
 // A vapour-pressure equation beyond this (atm) has overflowed: liquid.
 constexpr double OVERFLOWED_VAPOUR_PRESSURE = 30000.0;

@@ -2,6 +2,7 @@
 // (1949) solve where the Peng-Robinson cubic has no positive root. Mixtures
 // take one-fluid van der Waals mixing with every binary interaction factor 1.
 #include "correlations/compressibility.h"
+#include "correlations/constants.h"
 
 #include "correlations/dispatch.h"
 #include "correlations/molecular_weight.h"
@@ -12,8 +13,6 @@
 namespace vireo {
 namespace {
 
-// Gas constant, cm³·atm/(mol·K).
-constexpr double R_GAS = 82.057;
 constexpr double R_GAS_SQUARED = 6733.351249;
 
 // Peng-Robinson: Ωa, Ωb and the κ(ω) polynomial.

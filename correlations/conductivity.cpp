@@ -1,5 +1,6 @@
 // Thermal conductivity.
 #include "correlations/conductivity.h"
+#include "correlations/constants.h"
 
 #include <cmath>
 
@@ -35,7 +36,6 @@ constexpr double MISSENARD_PR_EXPONENT = 0.7;
 // Exponent of the organic liquid equation, (1 − T/C)^(2/7).
 constexpr double ORGANIC_LIQUID_EXPONENT = 2.0 / 7.0;
 constexpr double ONE_SIXTH = 1.0 / 6.0;
-constexpr double GAS_CONSTANT_CM3_ATM = 82.057;  // cm³·atm/(mol·K)
 
 // Stiel and Thodos (1964): numerators of the excess conductivity in
 // cal/(cm·s·K), by range of reduced density.
@@ -226,7 +226,7 @@ double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
     }
     const double Tcm = VcTcm / Vcm;
     const double Zcm = 0.291 - 0.08 * omegaM;
-    const double Pcm = Zcm * GAS_CONSTANT_CM3_ATM * Tcm / Vcm;
+    const double Pcm = Zcm * R_GAS * Tcm / Vcm;
     const double rhoR = den_gas_mixture(m, T, P) / (Mm / Vcm);
     const double gamma = stiel_thodos_gamma(Tcm, Mm, convert_units(Pcm, UNIT_ATM, UNIT_BAR));
     const double k0 = cond_gas_low_pressure_mixture(m, T, P);

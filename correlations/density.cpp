@@ -5,6 +5,7 @@
 // Tait-type equation of Thomson, Brobst and Hankinson (1982). Gas: P·M/(Z·R·T)
 // with Z from the Peng-Robinson equation of state.
 #include "correlations/density.h"
+#include "correlations/constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -19,8 +20,6 @@
 namespace vireo {
 namespace {
 
-// Gas constant, cm³·atm/(mol·K).
-constexpr double R_GAS = 82.057;
 constexpr double TWO_THIRDS = 2.0 / 3.0;
 constexpr double FOUR_THIRDS = 4.0 / 3.0;
 constexpr double CM3_PER_LITRE = 1000.0;
@@ -91,21 +90,7 @@ double den_liq_pure(CdvPropertyObject& r, double T, double P)
     return rho > 0.0 ? rho : NOT_AVAILABLE;
 }
 
-double den_liq_mixture(CdvPropertyObject& m, double T, double P)
-{
-    MoleBasisScope moles(m);
-    double sum = 0.0;
-    for (int i = 0; i < m.memberCount; ++i) {
-        CdvPropertyObject* member = m.memberRecords[i];
-        const double density = member ? den_liq_pure(*member, T, P) : NOT_AVAILABLE;
-        // A member without a liquid density leaves the mixture without one:
-        // its -0.001 in the sum would give a small wrong number, even a
-        // negative density, rather than the not-available result.
-        if (!(density > 0.0)) return NOT_AVAILABLE;
-        sum += m.memberFractions[i] * density;
-    }
-    return sum;
-}
+double den_liq_mixture(CdvPropertyObject& m, double T, double P) { return mole_fraction_sum(m, T, P, den_liq_pure); }
 
 double den_gas_pure(CdvPropertyObject& r, double T, double P)
 {

@@ -8,12 +8,10 @@
 #ifndef VIREO_CORRELATIONS_HEAT_CAPACITY_H
 #define VIREO_CORRELATIONS_HEAT_CAPACITY_H
 
+#include "correlations/constants.h"
 #include "frame/property_record.h"
 
 namespace vireo {
-
-// The gas constant in cal/(mol·K), as the heat-capacity correlations use it.
-inline constexpr double GAS_CONSTANT_CAL = 1.98719;
 
 // Phase dispatch of Cp: empty word not available, "liquid"/"gas" their
 // branch, any other word 0.

@@ -95,6 +95,22 @@ MoleBasisScope::~MoleBasisScope()
         std::memcpy(mixture_.memberFractions, entryFractions_, sizeof entryFractions_);
 }
 
+double mole_fraction_sum(CdvPropertyObject& m, double T, double P,
+                         double (*value)(CdvPropertyObject& member, double T, double P))
+{
+    MoleBasisScope moles(m);
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        const double v = member ? value(*member, T, P) : NOT_AVAILABLE;
+        // The member's -0.001 in the sum would give a small wrong number, or
+        // a negative one, rather than the not-available result.
+        if (!(v > 0.0)) return NOT_AVAILABLE;
+        sum += m.memberFractions[i] * v;
+    }
+    return sum;
+}
+
 }  // namespace vireo
 
 using namespace vireo;

@@ -41,6 +41,13 @@ private:
     double entryFractions_[MAX_MEMBERS];
 };
 
+// Σ x_i·v_i over the members, on mole fractions (a mass-basis mixture is
+// converted for the call), v_i = value(member, T, P), the fractions as they
+// stand (not normalised). A member without a record or without a positive
+// value leaves the mixture without one: the not-available result.
+double mole_fraction_sum(CdvPropertyObject& mixture, double T, double P,
+                         double (*value)(CdvPropertyObject& member, double T, double P));
+
 // A member that takes part in the basis conversions and the sums that test
 // validity: its record exists and its stored object exists.
 inline bool valid_member(const CdvPropertyObject* member) { return member && member->IsValid(); }

@@ -22,22 +22,7 @@ double st_pure(CdvPropertyObject& r, double T, double /*P*/)
     return sigma > 0.0 ? sigma : NOT_AVAILABLE;
 }
 
-double st_mixture(CdvPropertyObject& m, double T, double P)
-{
-    MoleBasisScope moles(m);
-    double sum = 0.0;
-    for (int i = 0; i < m.memberCount; ++i) {
-        CdvPropertyObject* member = m.memberRecords[i];
-        if (!member) continue;
-        const double sigma = st_pure(*member, T, P);
-        // A member without a surface tension (above its Ts, or not valid)
-        // leaves the mixture without one, rather than a sum that its -0.001
-        // makes small, or negative.
-        if (!(sigma > 0.0)) return NOT_AVAILABLE;
-        sum += m.memberFractions[i] * sigma;
-    }
-    return sum;
-}
+double st_mixture(CdvPropertyObject& m, double T, double P) { return mole_fraction_sum(m, T, P, st_pure); }
 
 }  // namespace vireo
 

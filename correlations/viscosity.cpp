@@ -1,5 +1,6 @@
 // Viscosity.
 #include "correlations/viscosity.h"
+#include "correlations/constants.h"
 
 #include <cmath>
 
@@ -16,7 +17,6 @@ namespace {
 constexpr double CENTIPOISE = 0.01;   // poise
 constexpr double MICROPOISE = 1e-6;   // poise
 constexpr double ONE_SIXTH = 1.0 / 6.0;
-constexpr double GAS_CONSTANT_CM3_ATM = 82.057;  // cm³·atm/(mol·K)
 
 // The saturated-liquid equation is not used below this fraction of its
 // lower temperature limit.
@@ -216,7 +216,7 @@ double vis_gas_mixture(CdvPropertyObject& m, double T, double P)
         xZc += x * member->Zc;
         xVc += x * member->Vc;
     }
-    const double Pcm = GAS_CONSTANT_CM3_ATM * Tcm * (xZc / xVc);
+    const double Pcm = R_GAS * Tcm * (xZc / xVc);
     const double eta0 = vis_gas_low_pressure_mixture(m, T, P);
     const std::optional<double> F = vis_gas_pressure_factor(T / Tcm, P / Pcm, 1.0);
     if (!F) return eta0;
