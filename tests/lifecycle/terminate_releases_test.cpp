@@ -2,37 +2,34 @@
 // initialise–work–terminate cycle ends with exactly the bytes live that the
 // first one ended with (the first cycle warms the host's own caches: the
 // parsed data set, the units system).
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+#include <initializer_list>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+// From the AddressSanitizer runtime, which owns the heap in such a build.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "vireo32.h"
 #include "vireohost.h"
 
 namespace {
-std::atomic<long long> g_live{0};
+
+// Bytes the process has allocated and not freed.
+long long live_bytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
 }
 
-void* operator new(std::size_t n)
-{
-    void* p = std::malloc(n + 16);
-    if (!p) throw std::bad_alloc();
-    *static_cast<std::size_t*>(p) = n;
-    g_live += static_cast<long long>(n);
-    return static_cast<char*>(p) + 16;
-}
-void operator delete(void* p) noexcept
-{
-    if (!p) return;
-    char* base = static_cast<char*>(p) - 16;
-    g_live -= static_cast<long long>(*reinterpret_cast<std::size_t*>(base));
-    std::free(base);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+}  // namespace
 
 namespace {
 
@@ -82,9 +79,10 @@ void cycle()
 int main()
 {
     cycle();
-    const long long afterFirst = g_live.load();
+    std::printf("first cycle done\n");
+    const long long afterFirst = live_bytes();
     cycle();
-    const long long afterSecond = g_live.load();
+    const long long afterSecond = live_bytes();
     std::printf("live bytes after the first cycle %lld, after the second %lld\n", afterFirst, afterSecond);
     if (afterSecond != afterFirst) {
         std::printf("the second cycle left %lld bytes behind\n", afterSecond - afterFirst);
