@@ -17,6 +17,90 @@
 namespace vireohost {
 namespace {
 
+// toml++ 3.3 classifies non-ASCII whitespace with a generated table that has
+// holes: for the code points U+00A1..U+0499, U+2C5E..U+3057 and U+FB26..U+FEFE
+// it reaches a point marked unreachable (undefined behaviour), wherever the
+// parser asks whether such a character is whitespace, inside strings too. The
+// reader therefore hands the parser these code points shifted into the
+// supplementary private-use plane (U+F0000 + c), which the table answers
+// safely, and shifts them back in every key and text it takes from the
+// result. A file that holds private-use characters of that plane itself is
+// refused (they could not be told apart).
+constexpr char32_t kShieldBase = 0xF0000;
+
+bool in_table_hole(char32_t c) {
+    if (c <= 0xA0 || c >= 0xFEFF) return false;
+    const auto index = (c - 0xA0) / 0x3FA;
+    return index == 0 || index == 11 || index == 63;
+}
+
+// The code point of the UTF-8 sequence at text[i] and its length, or 0 for a
+// byte that does not start a well-formed sequence.
+std::size_t decode_utf8(std::string_view text, std::size_t i, char32_t& c) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    std::size_t n = b0 >= 0xF0 && b0 < 0xF5 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
+    if (n == 0 || i + n > text.size()) return 0;
+    c = b0 & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (byte(i + k) & 0x3F);
+    }
+    return n;
+}
+
+void encode_utf8(char32_t c, std::string& out) {
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Shifts the code points of the table's holes out of the way; false when the
+// text already holds code points of the plane they are shifted into.
+bool shield(std::string_view text, std::string& out) {
+    out.clear();
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 0 : decode_utf8(text, i, c);
+        if (n == 0) {
+            out += text[i++];
+            continue;
+        }
+        if (c >= kShieldBase && c < kShieldBase + 0x10000) return false;
+        if (in_table_hole(c)) encode_utf8(kShieldBase + c, out);
+        else out.append(text, i, n);
+        i += n;
+    }
+    return true;
+}
+
+// A key or text from the parsed document, with shielded code points restored.
+std::string unshielded(std::string_view text) {
+    if (text.find('\xF3') == std::string_view::npos) return std::string(text);  // U+F0000.. start with F3
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 0 : decode_utf8(text, i, c);
+        if (n == 4 && c >= kShieldBase && in_table_hole(c - kShieldBase)) {
+            encode_utf8(c - kShieldBase, out);
+        } else {
+            out.append(text, i, n ? n : 1);
+        }
+        i += n ? n : 1;
+    }
+    return out;
+}
+
 std::string located(const std::string& file, const toml::source_region& where, std::string_view what) {
     char line[32];
     std::snprintf(line, sizeof line, ":%u: ", static_cast<unsigned>(where.begin.line));
@@ -70,7 +154,7 @@ std::optional<SlotValue> number_with_units(const toml::table& table) {
     SlotValue v;
     v.kind = SlotValue::Kind::NumberUnits;
     v.number = *number;
-    v.text = units->as_string()->get();
+    v.text = unshielded(units->as_string()->get());
     return v;
 }
 
@@ -79,7 +163,7 @@ std::optional<std::vector<std::string>> texts_of(const toml::array& array) {
     texts.reserve(array.size());
     for (const toml::node& item : array) {
         if (!item.is_string()) return std::nullopt;
-        texts.push_back(item.as_string()->get());
+        texts.push_back(unshielded(item.as_string()->get()));
     }
     return texts;
 }
@@ -93,7 +177,7 @@ std::optional<SlotValue> slot_value_of(const toml::node& node) {
     }
     if (auto text = node.as_string()) {
         v.kind = SlotValue::Kind::Text;
-        v.text = text->get();
+        v.text = unshielded(text->get());
         return v;
     }
     if (auto array = node.as_array()) {
@@ -112,13 +196,13 @@ constexpr std::string_view kInheritsKey = "@inherits";
 std::shared_ptr<StoredObject> object_of(const std::string& file, std::string_view name,
                                         const toml::table& table, std::vector<std::string>& messages) {
     auto object = std::make_shared<StoredObject>();
-    object->name = std::string(name);
+    object->name = unshielded(name);
     for (const auto& [key, node] : in_file_order(table)) {
-        const std::string_view slot = key->str();
-        const std::string where = "object \"" + std::string(name) + "\", slot \"" + std::string(slot) + "\": ";
+        const std::string slot = unshielded(key->str());
+        const std::string where = "object \"" + unshielded(name) + "\", slot \"" + std::string(slot) + "\": ";
         if (slot == kInheritsKey) {
             if (auto parent = node->as_string())
-                object->parent = parent->get();
+                object->parent = unshielded(parent->get());
             else
                 messages.push_back(located(file, node->source(), where + "the parent must be a text; skipped"));
             continue;
@@ -129,56 +213,14 @@ std::shared_ptr<StoredObject> object_of(const std::string& file, std::string_vie
                                        where + kind_name(*node) + " is not a kind of value the store holds; skipped"));
             continue;
         }
-        object->slots.push_back(Slot{std::string(slot), std::move(*value)});
+        object->slots.push_back(Slot{slot, std::move(*value)});
     }
     object->rebuild_index();
     return object;
 }
 
-// The line of the first character outside the ASCII range that stands
-// outside a string or a comment, or 0. TOML allows such characters only in
-// strings and comments; toml++ 3.3 reaches an unreachable point (undefined
-// behaviour) on some of them elsewhere, so they are refused before it sees them.
-unsigned stray_non_ascii_line(std::string_view text) {
-    enum class In { Toml, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Toml;
-    unsigned line = 1;
-    auto opens = [&](std::size_t i, char quote) {
-        return i + 2 < text.size() && text[i + 1] == quote && text[i + 2] == quote;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') ++line;
-        switch (in) {
-            case In::Toml:
-                if (static_cast<unsigned char>(c) >= 0x80) return line;
-                if (c == '#') in = In::Comment;
-                else if (c == '"') in = opens(i, '"') ? (i += 2, In::MultiBasic) : In::Basic;
-                else if (c == '\'') in = opens(i, '\'') ? (i += 2, In::MultiLiteral) : In::Literal;
-                break;
-            case In::Comment:
-                if (c == '\n') in = In::Toml;
-                break;
-            case In::Basic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
-                else if (c == '"' || c == '\n') in = In::Toml;
-                break;
-            case In::Literal:
-                if (c == '\'' || c == '\n') in = In::Toml;
-                break;
-            case In::MultiBasic:
-                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
-                else if (c == '"' && opens(i, '"')) i += 2, in = In::Toml;
-                break;
-            case In::MultiLiteral:
-                if (c == '\'' && opens(i, '\'')) i += 2, in = In::Toml;
-                break;
-        }
-    }
-    return 0;
-}
-
-// Reads and parses a TOML file; a file that cannot be read or holds a stray
-// non-ASCII character gives a failed result with a located message.
+// Reads and parses a TOML file; a file that cannot be read gives no result
+// and the reason.
 std::optional<toml::parse_result> parse_toml_file(const std::string& file, std::string& problem) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -187,13 +229,12 @@ std::optional<toml::parse_result> parse_toml_file(const std::string& file, std::
     }
     std::ostringstream contents;
     contents << in.rdbuf();
-    const std::string text = contents.str();
-    if (const unsigned line = stray_non_ascii_line(text)) {
-        problem = file + ":" + std::to_string(line) +
-                  ": a character outside the ASCII range stands outside a string or comment";
+    std::string shielded;
+    if (!shield(contents.str(), shielded)) {
+        problem = file + ": holds private-use characters (U+F0000 to U+FFFFF), which a data set may not";
         return std::nullopt;
     }
-    return toml::parse(text, file);
+    return toml::parse(shielded, file);
 }
 
 }  // namespace
@@ -220,7 +261,7 @@ std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<
         const toml::table* table = node->as_table();
         if (!table) {
             messages.push_back(located(file, key->source(),
-                                       "\"" + std::string(key->str()) + "\" is not a table of slots; skipped"));
+                                       "\"" + unshielded(key->str()) + "\" is not a table of slots; skipped"));
             continue;
         }
         auto object = object_of(file, key->str(), *table, messages);
@@ -248,7 +289,8 @@ bool read_settings_file(const std::string& file, SettingsTable& out, std::vector
         const toml::table* table = node.as_table();
         if (!table) continue;
         for (auto&& [key, value] : *table)
-            if (auto text = value.as_string()) out[std::string(section.str())][std::string(key.str())] = text->get();
+            if (auto text = value.as_string())
+                out[unshielded(section.str())][unshielded(key.str())] = unshielded(text->get());
     }
     return true;
 }

@@ -159,8 +159,8 @@ TEST_F(FileDataSet, MalformedFileYieldsNoObjectsAndOneMessageWithLine) {
 }
 
 // Text outside the ASCII range belongs in strings and comments only; elsewhere
-// it makes the file malformed (and is kept from the TOML parser, which has
-// undefined behaviour on some such characters).
+// it makes the file malformed. Inside strings, keys and comments it reads back
+// exactly, including the characters the reader shields from the parser.
 TEST_F(FileDataSet, NonAsciiOutsideStringsAndCommentsIsMalformed) {
     const std::string file = kDir + "/stray_non_ascii.toml";
     CdvSysGenericObject good(0, file.c_str(), "Good");
@@ -174,6 +174,14 @@ TEST_F(FileDataSet, NonAsciiOutsideStringsAndCommentsIsMalformed) {
     char text[128];
     ASSERT_TRUE(inStrings.GetValueWithInheritance("Name", text));
     EXPECT_STREQ(text, "Cachadi\xc3\xb1" "a \xe2\x80\x94 \xef\xbc\xa1");
+    // Cyrillic in a name and after a line-ending backslash, Greek in a key:
+    // characters the TOML parser must never be asked about unguarded.
+    CdvSysGenericObject water(0, fine.c_str(), "\xd0\x92\xd0\xbe\xd0\xb4\xd0\xb0");
+    ASSERT_TRUE(water.IsValid());
+    ASSERT_TRUE(water.GetValueWithInheritance("Name", text));
+    EXPECT_STREQ(text, "first \xd0\x92\xd0\xbe\xd0\xb4\xd0\xb0");
+    ASSERT_TRUE(water.GetValueWithInheritance("\xcf\x83", text));
+    EXPECT_STREQ(text, "\xce\xa9 \xef\xb8\xbf");
     EXPECT_EQ(capture.messages().size(), 1u);
 }
 
