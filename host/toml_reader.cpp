@@ -260,8 +260,10 @@ std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<
     for (const auto& [key, node] : in_file_order(root)) {
         const toml::table* table = node->as_table();
         if (!table) {
-            messages.push_back(located(file, key->source(),
-                                       "\"" + unshielded(key->str()) + "\" is not a table of slots; skipped"));
+            std::string what = "\"";
+            what += unshielded(key->str());
+            what += "\" is not a table of slots; skipped";
+            messages.push_back(located(file, key->source(), what));
             continue;
         }
         auto object = object_of(file, key->str(), *table, messages);

@@ -159,7 +159,8 @@ double lib_math_solve_cubic(double a, double b, double c);
  * The numeric slot `slot` of a host object converted to the unit text
  * `units` through the host's units service. 1 and the value on success; 0,
  * with *value untouched, when an object is not valid, the slot is missing,
- * holds text or a list, has no units, or the conversion fails. */
+ * holds text or a list, has no units, its unit text is 128 characters or
+ * longer, or the conversion fails. */
 __attribute__((visibility("default"))) int GetSlotValueInUnits(CdvValueObject* object, char* slot,
                                                                double* value, char* units);
 __attribute__((visibility("default"))) int GetSlotValueInUnits(CdvStream* stream, char* slot,
