@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -23,15 +24,6 @@ namespace {
 
 constexpr int kPoints = 100000;
 constexpr double kTLow = 280, kTHigh = 600, kP = 1;
-
-void start_on_bundled_data_set()
-{
-    Vireo32_Terminate();
-    vh_settings_reload();
-    vh_dataset_forget_all();
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
-}
 
 double sweep_point(const char* name, double T, double P)
 {
@@ -46,7 +38,7 @@ double sweep_point(const char* name, double T, double P)
 
 void BM_SweepExportsOnly(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kPoints; ++i)

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frame/export.h"
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -48,8 +49,7 @@ BENCHMARK(BM_ExportGuard);
 
 void BM_MolecularWeightByName(benchmark::State& state)
 {
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) benchmark::DoNotOptimize(lib_mw("Water"));
     Vireo32_Terminate();
 }

@@ -2,25 +2,16 @@
 // surface-tension exports on the bundled data set.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
 namespace {
 
-// A fresh module on the bundled data set (no settings: the bundled one).
-void start_on_bundled_data_set()
-{
-    Vireo32_Terminate();
-    vh_settings_reload();
-    vh_dataset_forget_all();
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
-}
-
 template <class Call>
 void run(benchmark::State& state, Call call)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     if (!(call() > 0.0)) state.SkipWithError("no value on the bundled data set");
     for (auto _ : state) benchmark::DoNotOptimize(call());
     Vireo32_Terminate();
@@ -43,7 +34,7 @@ BENCHMARK(BM_CpNaturalGas);
 // composition on every call.
 void BM_CpFiveMemberStream(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     const char* ds = "heat-bench";
     char path[128];
     vh_mem_path(ds, path, sizeof path);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -38,8 +39,7 @@ double mixed_call(int i)
 
 void BM_ResidentMemoryOverAMillionCalls(benchmark::State& state)
 {
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
+    vireo_bench::start_on_bundled_data_set();
     for (int i = 0; i < 10000; ++i) benchmark::DoNotOptimize(mixed_call(i));
     const long before = resident_kib();
     for (auto _ : state)

@@ -6,19 +6,11 @@
 #include "classify/phase.h"
 #include "correlations/density.h"
 #include "frame/module.h"
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
 namespace {
-
-void start_on_bundled_data_set()
-{
-    Vireo32_Terminate();
-    vh_settings_reload();
-    vh_dataset_forget_all();
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
-}
 
 // T and P of the cases: a liquid well below its boiling point, a gas well
 // above its critical temperature.
@@ -27,14 +19,14 @@ constexpr double GAS_T = 300.0, GAS_P = 10.0;
 
 void BM_ZForPhase_PureGas(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) benchmark::DoNotOptimize(lib_z_for_phase("Methane", GAS_T, GAS_P, "gas"));
 }
 BENCHMARK(BM_ZForPhase_PureGas);
 
 void BM_DenForPhase_PureLiquid(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) benchmark::DoNotOptimize(lib_den_for_phase("n-Hexane", LIQUID_T, LIQUID_P, "liquid"));
 }
 BENCHMARK(BM_DenForPhase_PureLiquid);
@@ -43,7 +35,7 @@ BENCHMARK(BM_DenForPhase_PureLiquid);
 // density, compression), called on the record.
 void BM_DenLiqPure_FormulasOnTheRecord(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     CdvPropertyObject* hexane = vireo::cached_record("n-Hexane");
     if (!hexane) {
         state.SkipWithError("n-Hexane is not in the bundled data set");
@@ -55,7 +47,7 @@ BENCHMARK(BM_DenLiqPure_FormulasOnTheRecord);
 
 void BM_DenForPhase_PureGas(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) benchmark::DoNotOptimize(lib_den_for_phase("Methane", GAS_T, GAS_P, "gas"));
 }
 BENCHMARK(BM_DenForPhase_PureGas);
@@ -63,7 +55,7 @@ BENCHMARK(BM_DenForPhase_PureGas);
 // "Natural Gas" of the bundled data set (seven members).
 void BM_DenForPhase_NaturalGas(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     for (auto _ : state) benchmark::DoNotOptimize(lib_den_for_phase("Natural Gas", GAS_T, GAS_P, "gas"));
 }
 BENCHMARK(BM_DenForPhase_NaturalGas);
@@ -71,7 +63,7 @@ BENCHMARK(BM_DenForPhase_NaturalGas);
 // A stream carrying a five-member gas composition of its own.
 void BM_DenForStream_FiveMemberGas(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     char path[128];
     vh_mem_path("bench", path, sizeof path);
     vh_object_create("bench", "Five");
@@ -91,7 +83,7 @@ BENCHMARK(BM_DenForStream_FiveMemberGas);
 
 void BM_Phas_Pure(benchmark::State& state)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     double tsat = 0.0, psat = 0.0;
     char phase[128];
     for (auto _ : state) benchmark::DoNotOptimize(lib_phas("n-Hexane", LIQUID_T, 1.0, &tsat, &psat, phase));

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bench_support.h"
 #include "vireo32.h"
 
 namespace {
@@ -20,8 +21,7 @@ std::vector<double> temperatures()
 
 void open_library()
 {
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
+    vireo_bench::start_on_bundled_data_set();
 }
 
 void BM_DensityLoop_GivenPhase(benchmark::State& state)

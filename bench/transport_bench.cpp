@@ -2,26 +2,18 @@
 // the bundled data set: a pure liquid, a pure gas and a gas mixture.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
 namespace {
-
-void start_on_bundled_data_set()
-{
-    Vireo32_Terminate();
-    vh_settings_reload();
-    vh_dataset_forget_all();
-    Vireo32_Initialize();
-    lib_prop_init_set_pxprop_file_name("ZAK");
-}
 
 using PhaseExport = double (*)(const char* name, double T, double P, const char* phase);
 
 void by_name(benchmark::State& state, PhaseExport property, const char* name, double T, double P,
              const char* phase)
 {
-    start_on_bundled_data_set();
+    vireo_bench::start_on_bundled_data_set();
     if (!(property(name, T, P, phase) > 0.0)) {
         state.SkipWithError("property not available on the bundled data set");
         return;
