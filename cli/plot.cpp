@@ -48,11 +48,25 @@ std::string find_on_path(const std::string& program)
     return {};
 }
 
-// A gnuplot string literal: single quotes, a quote doubled.
+bool has_control_character(const std::string& s)
+{
+    for (const unsigned char c : s)
+        if (c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+// A gnuplot string literal: single quotes, a quote doubled. A line break
+// would end the literal and the command, and what follows would run as
+// gnuplot commands (shell escapes included): control characters become
+// blanks in labels, and the output file may hold none (check_plot_file).
 std::string gnuplot_string(const std::string& s)
 {
     std::string out = "'";
-    for (const char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
+    for (const char c : s) {
+        if (c == '\'') out += "''";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) out += ' ';
+        else out += c;
+    }
     return out + "'";
 }
 
@@ -122,6 +136,7 @@ void check_plot_file(const std::string& file)
     const std::string ext = extension_of(file);
     if (ext != ".png" && ext != ".svg")
         throw UsageError(fmt::format("--plot: '{}' must end in .png or .svg", file));
+    if (has_control_character(file)) throw UsageError("--plot: the file name holds a control character");
 }
 
 void draw_plot(const PlotRequest& request)

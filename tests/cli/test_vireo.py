@@ -175,6 +175,9 @@ class Errors(unittest.TestCase):
         (["table", "Water", "--T", "300:400", "-P", "1"], 2, "A:B:N"),
         (["table", "Water", "--T", "300:400:3", "-P", "1", "--props", "den,colour"], 2, "colour"),
         (["table", "Water", "--T", "300:400:3", "-P", "1", "--plot", "x.gif"], 2, ".png or .svg"),
+        # A line break in the plot file's name would end gnuplot's string and run the rest as commands.
+        (["table", "Water", "--T", "300:400:3", "-P", "1", "--plot", "a\n!touch injected\n.png"], 2,
+         "control character"),
         (["phase", "Nitrogn", "-T", "300", "-P", "1"], 2, "did you mean 'Nitrogen'"),
         (["--data-set", "/nonexistent/pxprop.toml", "list"], 2, "--data-set"),
         (["--mode", "XYZ", "list"], 2, "--mode"),
