@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang (ASan + UBSan), replays the
 # corpora, then runs each fuzzer for SECONDS seconds (default 20) on a copy of
-# its corpus. Usage: tests/fuzz/run_fuzzers.sh [SECONDS] [BUILD_DIR]
+# its corpus. Usage: tests/fuzz/run_fuzzers.sh [SECONDS] [BUILD_DIR]; FUZZ_SEED fixes
+# the random seed (0, the default, lets libFuzzer choose).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-20}
@@ -15,9 +16,17 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 for name in dataset_parse exports fuzzed_dataset units; do
   work=$(mktemp -d)
   cp -r "tests/fuzz/corpus/$name/." "$work/"
+  status=0
   "$build/tests/fuzz/fuzz_$name" "$work" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
-    -print_final_stats=1 2>&1 | grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" || true
-  status=${PIPESTATUS[0]}
-  rm -rf "$work"
-  [ "$status" -eq 0 ] || { echo "fuzz_$name failed"; exit 1; }
+    -seed="${FUZZ_SEED:-0}" -print_final_stats=1 -artifact_prefix="$work/" >"$work.log" 2>&1 || status=$?
+  grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" "$work.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz_$name failed (exit $status); its output:"
+    tail -n 60 "$work.log"
+    for input in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+      [ -e "$input" ] && { echo "input $(basename "$input"):"; base64 -w0 "$input"; echo; }
+    done
+  fi
+  rm -rf "$work" "$work.log"
+  [ "$status" -eq 0 ] || exit 1
 done
