@@ -88,8 +88,7 @@ void LinkMembers(CdvPropertyObject& r)
     if (!r.isMixture) return;
     for (int i = 0; i < r.memberCount; ++i) {
         const CdvString& name = r.memberNames[i];
-        prop_cache_add(prop_cache(), std::string_view(name.Text(), name.Length()));
-        CdvPropertyObject* member = prop_cache_find(prop_cache(), std::string_view(name.Text(), name.Length()));
+        CdvPropertyObject* member = cached_record(std::string_view(name.Text(), name.Length()));
         if (member == &r) {
             if (r.streamComposition) {
                 // A stream's composition that lists the stream's own primary
