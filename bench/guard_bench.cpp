@@ -2,6 +2,8 @@
 // and the module lock, uncontended, and the whole of a cheap export.
 #include <benchmark/benchmark.h>
 
+#include "correlations/molecular_weight.h"
+#include "frame/entry.h"
 #include "frame/export.h"
 #include "bench_support.h"
 #include "vireo32.h"
@@ -46,6 +48,33 @@ void BM_ExportGuard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ExportGuard);
+
+// The guard's cost where it matters: inside a call, beside real work (the
+// named frame and the molecular weight of lib_mw), with and without the
+// floating-point guard. Their difference is what the guard adds to a call.
+template <bool withFloatingPointGuard>
+double molecular_weight_call(const char* name)
+{
+    std::lock_guard<std::mutex> lock(vireo::module_lock());
+    if constexpr (withFloatingPointGuard) {
+        vireo::FloatingPointGuard fp;
+        CdvPropertyObject* r = vireo::named_record(name);
+        return r ? vireo::record_mw(*r) : vireo::NOT_AVAILABLE;
+    } else {
+        CdvPropertyObject* r = vireo::named_record(name);
+        return r ? vireo::record_mw(*r) : vireo::NOT_AVAILABLE;
+    }
+}
+
+template <bool withFloatingPointGuard>
+void BM_CallWork(benchmark::State& state)
+{
+    vireo_bench::start_on_bundled_data_set();
+    for (auto _ : state) benchmark::DoNotOptimize(molecular_weight_call<withFloatingPointGuard>("Water"));
+    Vireo32_Terminate();
+}
+BENCHMARK_TEMPLATE(BM_CallWork, false)->Name("BM_CallWork/without_floating_point_guard");
+BENCHMARK_TEMPLATE(BM_CallWork, true)->Name("BM_CallWork/with_floating_point_guard");
 
 void BM_MolecularWeightByName(benchmark::State& state)
 {
