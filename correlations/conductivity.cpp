@@ -137,7 +137,12 @@ double cond_liq_mixture(CdvPropertyObject& m, double T, double P)
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
         k[i] = cond_liq_pure(*member, T, P);
-        xV[i] = m.memberFractions[i] * (member->MolWt / den_liq_pure(*member, T, P));
+        const double density = den_liq_pure(*member, T, P);
+        // A member without a liquid conductivity or density leaves the mixture
+        // without one: its -0.001 in the harmonic means and volume fractions
+        // would give a wrong number that still passes as positive.
+        if (!(k[i] > 0.0) || !(density > 0.0)) return NOT_AVAILABLE;
+        xV[i] = m.memberFractions[i] * (member->MolWt / density);
         volume += xV[i];
     }
     double km = 0.0;

@@ -198,3 +198,19 @@ TEST(ConductivityBundled, DenseGasTermGivesTheMeasuredPressureRise)
     EXPECT_GT((a50 - a1) * toMilliwatt, 1.0);
     Vireo32_Terminate();
 }
+
+// Li's rule over the bundled natural gas as a liquid: with every member liquid
+// (110 K) the mixture lies near methane, its main member; above nitrogen's
+// critical point (150 K) nitrogen has no liquid density, and the mixture has
+// no liquid conductivity rather than the tenth of methane's that nitrogen's
+// -0.001 in the sums made of it.
+TEST(ConductivityBundled, LiquidMixtureWithAMemberWithoutValueHasNone)
+{
+    vireo_test::use_data_set("");
+    const double mixture = lib_cond_for_phase("Natural Gas", 110.0, 40.0, "liquid");
+    const double methane = lib_cond_for_phase("Methane", 110.0, 40.0, "liquid");
+    ASSERT_GT(methane, 0.0);
+    EXPECT_NEAR(mixture, methane, 0.05 * methane);
+    EXPECT_EQ(lib_cond_for_phase("Natural Gas", 150.0, 40.0, "liquid"), -0.001);
+    Vireo32_Terminate();
+}
