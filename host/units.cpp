@@ -263,13 +263,26 @@ private:
             return std::string(terms[0].unit->absolute);
         std::string numerator, denominator;
         for (int i = 0; i < count; ++i) {
-            std::string factor = "(" + std::string(terms[i].unit->udunits) + ")";
-            if (terms[i].power != 1) factor += "^" + std::to_string(terms[i].power);
             std::string& side = terms[i].denominator ? denominator : numerator;
-            side += side.empty() ? factor : "*" + factor;
+            if (!side.empty()) side += '*';
+            side += '(';
+            side += terms[i].unit->udunits;
+            side += ')';
+            if (terms[i].power != 1) {
+                side += '^';
+                side += std::to_string(terms[i].power);
+            }
         }
-        if (numerator.empty()) numerator = "1";
-        return denominator.empty() ? numerator : "(" + numerator + ")/(" + denominator + ")";
+        if (numerator.empty()) numerator.push_back('1');  // a pure quotient, 1/(...)
+        if (denominator.empty()) return numerator;
+        std::string quotient;
+        quotient.reserve(numerator.size() + denominator.size() + 5);
+        quotient += '(';
+        quotient += numerator;
+        quotient += ")/(";
+        quotient += denominator;
+        quotient += ')';
+        return quotient;
     }
 
     std::string_view text_;
