@@ -199,7 +199,6 @@ bool is_usable_name(const char* name)
     return name && !bounded_view(name, NAME_CAPACITY, &fits).empty() && fits;
 }
 
-bool is_usable_state(double T, double P) { return finite_state(T, P); }
 
 // The fluid class of name: name itself when it is a class, else the class
 // its "Type" chain reaches. False when it reaches none.
@@ -254,7 +253,7 @@ VIREO_EXPORT int lib_util_get_in_out_phase(const char* name, double T1, double P
 {
     return guarded(0, [&] {
         if (!is_usable_name(name) || !inPhase || !outPhase || !corresponding) return 0;
-        if (!is_usable_state(T1, P1) || !is_usable_state(T2, P2)) return 0;
+        if (!finite_state(T1, P1) || !finite_state(T2, P2)) return 0;
         if (!state_phase(name, T1, P1, inPhase)) return 0;
         if (!state_phase(name, T2, P2, outPhase)) return 0;
         char fluidClass[CLASS_NAME_CAPACITY] = "";
@@ -271,7 +270,7 @@ VIREO_EXPORT int lib_util_get_sat_out_phase(const char* name, double T1, double 
 {
     return guarded(0, [&] {
         if (!is_usable_name(name) || !inPhase || !outPhase || !corresponding) return 0;
-        if (!is_usable_state(T1, P1) || !is_usable_state(T2, P2)) return 0;
+        if (!finite_state(T1, P1) || !finite_state(T2, P2)) return 0;
         const bool inLiquid = is_word(inPhase, "liquid");
         if (!inLiquid && !is_word(inPhase, "gas")) return 0;
 
@@ -299,7 +298,7 @@ VIREO_EXPORT int lib_util_get_sat_out_phase(const char* name, double T1, double 
 VIREO_EXPORT int lib_util_is_sat(const char* name, double T, double P, double* tsat, double* psat)
 {
     return guarded(0, [&] {
-        if (!is_usable_name(name) || !is_usable_state(T, P)) return 0;
+        if (!is_usable_name(name) || !finite_state(T, P)) return 0;
         char basis[SHORT_TEXT_CAPACITY];
         const bool mixture = stored_composition_basis(name, basis) == 1;
         double ts = 0.0, ps = 0.0;
