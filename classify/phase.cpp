@@ -199,7 +199,6 @@ bool is_usable_name(const char* name)
     return name && !bounded_view(name, NAME_CAPACITY, &fits).empty() && fits;
 }
 
-
 // The fluid class of name: name itself when it is a class, else the class
 // its "Type" chain reaches. False when it reaches none.
 bool fluid_class_of(const char* name, char* fluidClass)
