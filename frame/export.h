@@ -12,6 +12,7 @@
 #include <cfenv>
 #endif
 
+#include "frame/status.h"
 #include "vireo32.h"
 
 #define VIREO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -67,14 +68,17 @@ private:
     std::lock_guard<std::mutex> lock_;
 };
 
-// Runs body under the guard; any exception inside gives fallback.
+// Runs body under the guard, with the calling thread's status cleared first;
+// any exception inside gives fallback (and a not-available status).
 template <class Result, class Body>
 Result guarded(Result fallback, Body&& body) noexcept
 {
+    status_reset();
     try {
         ExportGuard guard;
         return body();
     } catch (...) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
         return fallback;
     }
 }
@@ -82,10 +86,12 @@ Result guarded(Result fallback, Body&& body) noexcept
 template <class Body>
 void guarded_void(Body&& body) noexcept
 {
+    status_reset();
     try {
         ExportGuard guard;
         body();
     } catch (...) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
     }
 }
 

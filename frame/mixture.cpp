@@ -57,9 +57,11 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
         char units[SHORT_TEXT_CAPACITY];
         composition.GetValue(slotName.Text(), fraction, units, sizeof units);
         r.memberFractions[w] = fraction;
+        r.compositionSum += fraction;
         ++w;
     }
     r.memberCount = w;
+    r.statedMembers = members;
     if (members > MAX_MEMBERS) {
         r.overFull = 1;
         if (!r.overFullReported) {
@@ -89,6 +91,9 @@ void LinkMembers(CdvPropertyObject& r)
     for (int i = 0; i < r.memberCount; ++i) {
         const CdvString& name = r.memberNames[i];
         CdvPropertyObject* member = cached_record(std::string_view(name.Text(), name.Length()));
+        // No record for a named member: the name leads back to a mixture
+        // being built (or nests too deep).
+        if (!member && name.Length() > 0) r.cycleMembers |= 1u << i;
         if (member == &r) {
             if (r.streamComposition) {
                 // A stream's composition that lists the stream's own primary
@@ -101,6 +106,7 @@ void LinkMembers(CdvPropertyObject& r)
                     m_printf("composition of mixture '%s' names the mixture itself; that member is left out",
                              r.ObjectName());
                 r.selfReferenceReported = 1;
+                r.cycleMembers |= 1u << i;
                 member = nullptr;
             }
         }

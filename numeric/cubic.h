@@ -27,6 +27,11 @@ namespace vireo {
 
 double solve_cubic(double a, double b, double c);
 
+// The smallest positive of three distinct real roots of x³ + a·x² + b·x + c;
+// NaN when the cubic has fewer than three real roots or no positive one.
+// It asks about the roots solve_cubic did not choose and changes no result.
+double smallest_positive_of_three_roots(double a, double b, double c);
+
 }  // namespace vireo
 
 #endif
