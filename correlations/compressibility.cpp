@@ -62,22 +62,11 @@ void check_near_critical(const CdvPropertyObject& r, double Tr, double Pr)
         note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_NEAR_CRITICAL, Tr, Pr);
 }
 
-// Kay's (1936) pseudo-critical Tr and Pr of a mixture (mole-fraction means
-// of Tc and Pc), for the near-critical note; the record's fractions are
-// left as they are.
+// A mixture on Kay's (1936) pseudo-critical Tc and Pc (mole-fraction means,
+// kept with its composition).
 void check_mixture_near_critical(const CdvPropertyObject& m, double T, double P)
 {
-    const bool mass = is_mass_basis(m);
-    double Tc = 0.0, Pc = 0.0, total = 0.0;
-    for (int i = 0; i < m.memberCount; ++i) {
-        const CdvPropertyObject* member = m.memberRecords[i];
-        if (!valid_member(member)) continue;
-        const double x = mass ? m.memberFractions[i] / member->MolWt : m.memberFractions[i];
-        Tc += x * member->Tc;
-        Pc += x * member->Pc;
-        total += x;
-    }
-    if (total > 0.0) check_near_critical(m, T * total / Tc, P * total / Pc);
+    if (m.kayTc > 0.0 && m.kayPc > 0.0) check_near_critical(m, T / m.kayTc, P / m.kayPc);
 }
 
 // Asked for the Z of a liquid, the cubic's choice is its root nearest 1: where

@@ -1,6 +1,8 @@
 // Heat capacity and heat-capacity ratio.
 #include "correlations/heat_capacity.h"
 
+#include <cmath>
+
 #include "correlations/dispatch.h"
 #include "correlations/lee_kesler_tables.h"
 #include "correlations/molecular_weight.h"
@@ -122,7 +124,8 @@ constexpr double IDEAL_GAS_RATIO_TOLERANCE = 0.05;
 
 double ideal_gas_ratio_max_pr(double Tr, double omega)
 {
-    const double slope = 0.6752 / std::pow(Tr, 2.6) + omega * 0.7224 / std::pow(Tr, 5.2);
+    const double t = std::pow(Tr, 2.6);  // Tr^5.2 is its square
+    const double slope = 0.6752 / t + omega * 0.7224 / (t * t);
     return IDEAL_GAS_RATIO_TOLERANCE / (2.0 * std::fabs(slope));
 }
 
@@ -145,24 +148,11 @@ void check_ideal_gas_ratio(const CdvPropertyObject& r, double Tr, double Pr, dou
     if (Pr > maxPr) note_ideal_gas_ratio(r, Tr, Pr, maxPr);
 }
 
-// A mixture on Kay's (1936) pseudo-critical constants: mole-fraction means
-// of the members' Tc, Pc and ω. Mass fractions are turned into mole
-// fractions here, leaving the record's own as they are.
+// A mixture on Kay's (1936) pseudo-critical constants, the mole-fraction
+// means of the members' Tc, Pc and ω kept with its composition.
 void check_mixture_ideal_gas_ratio(const CdvPropertyObject& m, double T, double P)
 {
-    const bool mass = is_mass_basis(m);
-    double Tc = 0.0, Pc = 0.0, omega = 0.0, total = 0.0;
-    for (int i = 0; i < m.memberCount; ++i) {
-        const CdvPropertyObject* member = m.memberRecords[i];
-        if (!valid_member(member)) continue;
-        const double x = mass ? m.memberFractions[i] / member->MolWt : m.memberFractions[i];
-        Tc += x * member->Tc;
-        Pc += x * member->Pc;
-        omega += x * member->Omega;
-        total += x;
-    }
-    if (!(total > 0.0)) return;
-    check_ideal_gas_ratio(m, T * total / Tc, P * total / Pc, omega / total);
+    if (m.kayTc > 0.0 && m.kayPc > 0.0) check_ideal_gas_ratio(m, T / m.kayTc, P / m.kayPc, m.kayOmega);
 }
 
 // Cp/Cv is 0 where it has no value.

@@ -67,7 +67,7 @@ inline bool accepted_state(double T, double P)
 // The notes of a usable record that hold for any value computed on it.
 inline void note_record_state(const CdvPropertyObject& r)
 {
-    if (r.isMixture) note_mixture_state(r);
+    if (r.isMixture && r.compositionSuspect) note_mixture_state(r);
 }
 
 // A value that is not available (every property's not-available results are

@@ -70,8 +70,9 @@ private:
 
 // Runs body under the guard, with the calling thread's status cleared first;
 // any exception inside gives fallback (and a not-available status).
+// Inlined into each export (the body's closure is then never built).
 template <class Result, class Body>
-Result guarded(Result fallback, Body&& body) noexcept
+[[gnu::always_inline]] inline Result guarded(Result fallback, Body&& body) noexcept
 {
     status_reset();
     try {
@@ -84,7 +85,7 @@ Result guarded(Result fallback, Body&& body) noexcept
 }
 
 template <class Body>
-void guarded_void(Body&& body) noexcept
+[[gnu::always_inline]] inline void guarded_void(Body&& body) noexcept
 {
     status_reset();
     try {

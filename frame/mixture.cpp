@@ -113,6 +113,7 @@ void LinkMembers(CdvPropertyObject& r)
         r.memberRecords[i] = member;
         if (member && member->IsValid() && r.streamBound) BindStream(*member, r.stream, 1);
     }
+    summarise_composition(r);
 }
 
 void ReleaseStream(CdvPropertyObject& r)

@@ -134,6 +134,8 @@ void CdvPropertyObject::ResetComposition()
     statedMembers = 0;
     compositionSum = 0.0;
     cycleMembers = 0;
+    compositionSuspect = 0;
+    kayTc = kayPc = kayOmega = 0.0;
 }
 
 void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)

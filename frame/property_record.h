@@ -78,6 +78,11 @@ public:
     int statedMembers = 0;
     double compositionSum = 0.0;
     std::uint32_t cycleMembers = 0;
+    // Summary of the linked composition for the status of its values: a
+    // member without a valid record or fractions that do not sum to 1; and
+    // Kay's pseudo-critical Tc, Pc and ω (mole-fraction means).
+    int compositionSuspect = 0;
+    double kayTc = 0.0, kayPc = 0.0, kayOmega = 0.0;
 
     // Read accessors.
     const char* ChemForm() const { return chemForm; }

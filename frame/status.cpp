@@ -9,21 +9,25 @@
 #include "frame/text.h"
 
 namespace vireo {
-namespace {
 
-// Zero-initialised, without a constructor: the thread's first access costs
-// no initialisation call.
-thread_local vireo_status t_status;
+thread_local StatusHead t_statusHead;
+
+namespace {
+thread_local vireo_status_note t_statusNotes[VIREO_STATUS_MAX_NOTES];
+}  // namespace
+
+namespace {
 
 bool same_text(const char* held, const char* given)
 {
     return std::strncmp(held, given ? given : "", VIREO_STATUS_TEXT_CAPACITY - 1) == 0;
 }
 
-bool already_noted(const vireo_status& s, std::uint32_t flag, vireo_reason reason, const NoteDetail& d)
+bool already_noted(const StatusHead& s, const vireo_status_note* notes, std::uint32_t flag, vireo_reason reason,
+                   const NoteDetail& d)
 {
     for (int i = 0; i < s.count; ++i) {
-        const vireo_status_note& n = s.notes[i];
+        const vireo_status_note& n = notes[i];
         if (n.flag == flag && n.reason == reason && same_text(n.record, d.record) && same_text(n.item, d.item))
             return true;
     }
@@ -156,39 +160,30 @@ void add_note(TextSink& out, const vireo_status_note& n)
 
 }  // namespace
 
-void status_reset() noexcept
-{
-    vireo_status& s = t_status;
-    s.flags = 0;
-    s.count = 0;
-    s.dropped = 0;
-}
-
-const vireo_status& current_status() noexcept { return t_status; }
-
 vireo_status status_snapshot() noexcept
 {
-    const vireo_status& s = t_status;
+    const StatusHead& s = t_statusHead;
     vireo_status copy{};
     copy.flags = s.flags;
     copy.count = s.count;
     copy.dropped = s.dropped;
-    std::memcpy(copy.notes, s.notes, sizeof(vireo_status_note) * static_cast<std::size_t>(s.count));
+    std::memcpy(copy.notes, t_statusNotes, sizeof(vireo_status_note) * static_cast<std::size_t>(s.count));
     return copy;
 }
 
-std::uint32_t status_flags() noexcept { return t_status.flags; }
+std::uint32_t status_flags() noexcept { return t_statusHead.flags; }
 
 void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& d) noexcept
 {
-    vireo_status& s = t_status;
-    if (already_noted(s, flag, reason, d)) return;
+    StatusHead& s = t_statusHead;
+    vireo_status_note* notes = t_statusNotes;
+    if (already_noted(s, notes, flag, reason, d)) return;
     s.flags |= flag;
     if (s.count >= VIREO_STATUS_MAX_NOTES) {
         ++s.dropped;
         return;
     }
-    vireo_status_note& n = s.notes[s.count++];
+    vireo_status_note& n = notes[s.count++];
     n.flag = flag;
     n.reason = reason;
     copy_text(n.record, sizeof n.record, bounded_view(d.record, sizeof n.record));
@@ -200,7 +195,7 @@ void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& d) n
     n.pr = d.pr;
 }
 
-bool status_not_available() noexcept { return (t_status.flags & VIREO_STATUS_NOT_AVAILABLE) != 0; }
+bool status_not_available() noexcept { return (t_statusHead.flags & VIREO_STATUS_NOT_AVAILABLE) != 0; }
 
 void note_not_available(vireo_reason reason, const NoteDetail& detail) noexcept
 {
@@ -222,6 +217,7 @@ void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, doubl
 
 void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept
 {
+    if (!(r.Tc > 0.0)) return;  // no critical temperature stored
     NoteDetail d;
     d.record = r.ObjectName();
     d.item = property;
@@ -298,7 +294,7 @@ VIREO_EXPORT int vireo_status_get(vireo_status* status)
 
 VIREO_EXPORT std::size_t vireo_status_text(char* buffer, std::size_t capacity)
 {
-    return status_text(current_status(), buffer, capacity);
+    return status_text(status_snapshot(), buffer, capacity);
 }
 
 VIREO_EXPORT std::size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, std::size_t capacity)

@@ -28,10 +28,20 @@ struct NoteDetail {
     double pr = NO_NUMBER;
 };
 
+// The calling thread's status: its head (flags and counts), cleared by every
+// export, and its notes, touched only when a note is added. Both are
+// zero-initialised without a constructor. (They keep the general TLS model:
+// a library that a host or Python loads later finds no static TLS left for
+// the initial-exec one.)
+struct StatusHead {
+    std::uint32_t flags;
+    std::int32_t count;
+    std::int32_t dropped;
+};
+extern thread_local StatusHead t_statusHead;
+
 // Clears the calling thread's status (every export does so on entry).
-void status_reset() noexcept;
-// The calling thread's status, as it stands.
-const vireo_status& current_status() noexcept;
+inline void status_reset() noexcept { t_statusHead = StatusHead{0, 0, 0}; }
 // A copy of it, for callers that keep the status of each value of a batch.
 vireo_status status_snapshot() noexcept;
 // Its flags alone.
@@ -49,21 +59,22 @@ bool status_not_available() noexcept;
 
 // The stored TMin–TMax of an equation: a note when T lies outside. A bound
 // that is not positive is not stored (absent slots read as 0) and not
-// applied.
+// applied. (T reaches the correlations finite and not negative, so an
+// absent TMin is never crossed; the common case costs two comparisons.)
 [[gnu::cold]] void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, double T, double TMin,
                                       double TMax) noexcept;
 inline void check_range(const CdvPropertyObject& r, const char* minSlot, const char* maxSlot, double T,
                         double TMin, double TMax) noexcept
 {
-    if (TMin > 0.0 && T < TMin) note_outside_range(r, minSlot, T, TMin, TMax);
-    else if (TMax > 0.0 && T > TMax) note_outside_range(r, maxSlot, T, TMin, TMax);
+    if (T < TMin) note_outside_range(r, minSlot, T, TMin, TMax);
+    else if (T > TMax && TMax > 0.0) note_outside_range(r, maxSlot, T, TMin, TMax);
 }
 
 // A liquid property evaluated above the record's critical temperature.
 [[gnu::cold]] void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept;
 inline void check_liquid_below_critical(const CdvPropertyObject& r, const char* property, double T) noexcept
 {
-    if (T > r.Tc && r.Tc > 0.0) note_liquid_above_critical(r, property, T);
+    if (T > r.Tc) note_liquid_above_critical(r, property, T);
 }
 
 // A note on record at the reduced state (Tr, Pr).

@@ -76,6 +76,31 @@ double no_phase_word() noexcept
     return NOT_AVAILABLE;
 }
 
+void summarise_composition(CdvPropertyObject& m)
+{
+    const bool mass = iequals(m.fractionBasis, "mass");
+    double Tc = 0.0, Pc = 0.0, omega = 0.0, total = 0.0;
+    bool suspect = !(std::fabs(m.compositionSum - 1.0) <= COMPOSITION_SUM_TOLERANCE);
+    for (int i = 0; i < m.memberCount; ++i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (!member || !member->IsValid() || (mass && !(member->MolWt > 0.0))) {
+            suspect = suspect || !member || !member->IsValid();
+            continue;
+        }
+        const double x = mass ? m.memberFractions[i] / member->MolWt : m.memberFractions[i];
+        Tc += x * member->Tc;
+        Pc += x * member->Pc;
+        omega += x * member->Omega;
+        total += x;
+    }
+    m.compositionSuspect = suspect && m.memberCount > 0;
+    if (total > 0.0) {
+        m.kayTc = Tc / total;
+        m.kayPc = Pc / total;
+        m.kayOmega = omega / total;
+    }
+}
+
 void note_mixture_state(const CdvPropertyObject& m) noexcept
 {
     for (int i = 0; i < m.memberCount; ++i) {
