@@ -80,10 +80,9 @@ set(CPACK_PACKAGE_NAME vireo)
 set(CPACK_PACKAGE_VENDOR "Vireo developers")
 set(CPACK_PACKAGE_CONTACT "Vireo developers <vireo@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A physical-property library for process-engineering hosts (libvireo32), the host stand-in it
- needs (libvireohost), the bundled data set of real components, the vireo command, the C header
- and the package files for CMake and pkg-config.")
+set(CPACK_PACKAGE_DESCRIPTION "A physical-property library for process-engineering hosts \
+(libvireo32), the host stand-in it needs (libvireohost), the bundled data set of real components, \
+the vireo command, the C header and the package files for CMake and pkg-config.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
