@@ -76,6 +76,16 @@ step "the vireo command from another directory"
 report=$(cd / && "$prefix/bin/vireo" props Water -T 300 -P 1)
 echo "$report" | grep -E "^ +density +0\.99[0-9]* g/cm3" || { echo "$report"; fail "vireo props Water: no density"; }
 
+step "a copy of the library away from its data finds it through VIREO_DATA_DIR"
+mkdir -p "$scratch/bare"
+cp -r "$prefix/bin" "$scratch/bare/bin"
+cp -a "$libdir" "$scratch/bare/${libdir#$prefix/}"
+rm -rf "$scratch/bare/${libdir#$prefix/}/cmake" "$scratch/bare/${libdir#$prefix/}/pkgconfig"
+if (cd / && "$scratch/bare/bin/vireo" props Water -T 300 -P 1 >/dev/null 2>&1); then
+  fail "the copied command found data it should not see"
+fi
+(cd / && VIREO_DATA_DIR=$prefix/share/vireo "$scratch/bare/bin/vireo" props Water -T 300 -P 1 | grep -E "^ +density")
+
 step "the Python package in a fresh virtual environment"
 /usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
 cp -r "$source_dir/python" "$scratch/python"   # pip builds in the tree it is given
