@@ -314,23 +314,24 @@ void draw_curve(const CurvePlot& c)
     {
         std::ofstream out(data);
         for (size_t i = 0; i < c.x.size(); ++i) out << csv_number(c.x[i]) << ' ' << data_number(c.y[i]) << '\n';
-        out << "\n\n";
+        // One block per marked point, so that each has its own key entry.
         for (size_t i = 0; i < c.points.size(); ++i)
-            out << csv_number(c.points[i].x) << ' ' << data_number(c.point_y[i]) << '\n';
+            out << "\n\n" << csv_number(c.points[i].x) << ' ' << data_number(c.point_y[i]) << '\n';
         if (!out) throw Failure("--plot: cannot write the plot data");
     }
+    const double x_low = c.x.empty() ? 0 : c.x.front(), x_high = c.x.empty() ? 1 : c.x.back();
     std::string s;
     s += terminal(c.file, 760, 560) + "\n";
     s += "set datafile missing 'NaN'\nset grid lc rgb '#dddddd'\nset logscale y\nset key top left font ',9'\n";
+    s += fmt::format("set xrange [{}:{}]\n", csv_number(x_low), csv_number(x_high + 0.06 * (x_high - x_low)));
     s += "set title " + gnuplot_label(c.title) + " font ',12'\n";
     s += "set xlabel " + gnuplot_label(c.x_label) + "\nset ylabel " + gnuplot_label(c.y_label) + "\n";
-    for (size_t i = 0; i < c.points.size(); ++i)
-        s += fmt::format("set label {} {} at {},{} offset 1,-1 font ',9'\n", i + 1, gnuplot_label(c.points[i].label),
-                         csv_number(c.points[i].x), csv_number(c.point_y[i]));
     const std::string file = gnuplot_string(data.string());
     s += fmt::format("plot {} index 0 using 1:2 with lines lw 2 lc rgb '#c0392b' title 'vapour pressure'", file);
-    if (!c.points.empty())
-        s += fmt::format(", '' index 1 using 1:2 with points pt 7 ps 1.4 lc rgb '#1f5fbf' title 'marked'");
+    constexpr const char* kColours[] = {"#1f5fbf", "#2e8b57", "#7f4f00"};
+    for (size_t i = 0; i < c.points.size(); ++i)
+        s += fmt::format(", '' index {} using 1:2 with points pt {} ps 1.6 lc rgb '{}' title {}", i + 1, i == 0 ? 7 : 9,
+                         kColours[i % 3], gnuplot_label(c.points[i].label));
     s += "\n";
     render(c.file, dir.path, s);
 }

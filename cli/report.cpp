@@ -421,9 +421,10 @@ void run_phase(Session& session, const PhaseOptions& o)
         c.y.push_back(p && *p > 0 ? units.value("P", *p) : std::nan(""));
     }
     if (interrupted()) throw Interrupted();
-    c.points.push_back({units.value("T", Tc), fmt::format("{}critical point", e.is_mixture() ? "pseudo-" : "")});
+    c.points.push_back({units.value("T", Tc), fmt::format("{}critical point ({}, {})", e.is_mixture() ? "pseudo-" : "",
+                                                           state_text(units, "T", Tc), state_text(units, "P", *e.critical().Pc))});
     c.point_y.push_back(units.value("P", *e.critical().Pc));
-    c.points.push_back({units.value("T", T), fmt::format("asked: {}, {}", state_text(units, "T", T), state_text(units, "P", P))});
+    c.points.push_back({units.value("T", T), fmt::format("state asked ({}, {})", state_text(units, "T", T), state_text(units, "P", P))});
     c.point_y.push_back(units.value("P", P > 0 ? P : 1e-12));
     draw_curve(c);
 }
