@@ -491,8 +491,10 @@ class LongWork(unittest.TestCase):
             script = ("import resource, subprocess, sys\n"
                       "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)\n"
                       "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+            # (A sanitizer build keeps freed memory in quarantine; keep that small.)
+            env = dict(os.environ, ASAN_OPTIONS="quarantine_size_mb=1:" + os.environ.get("ASAN_OPTIONS", ""))
             r = subprocess.run([sys.executable, "-c", script, VIREO, "table", "Water", "--T", f"300:350:{rows}", "-P",
-                                "1", "--csv", "--props", "den"], capture_output=True, text=True, check=True)
+                                "1", "--csv", "--props", "den"], capture_output=True, text=True, check=True, env=env)
             return int(r.stdout)
         self.assertLess(peak_kb(1_000_000) - peak_kb(1000), 4096)
 
