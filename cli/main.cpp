@@ -12,6 +12,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "vireo32.h"
+
 #include "commands.h"
 #include "errors.h"
 #include "interrupt.h"
@@ -69,6 +71,7 @@ int main(int argc, char** argv)
     hold_closed_standard_streams();
     install_interrupt_handlers();
     CLI::App app{"vireo: physical properties of pure components, mixtures and streams"};
+    app.set_version_flag("--version", std::string("vireo ") + vireo_version());
     app.require_subcommand(1);
     app.fallthrough();
     DataSetChoice data_set;
@@ -142,6 +145,8 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
