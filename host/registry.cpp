@@ -1,5 +1,6 @@
 // The registry of data sets: file data sets parsed once per file and kept, and
 // the in-memory data sets of the host API.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -72,6 +73,36 @@ void DataSet::add_object(std::shared_ptr<StoredObject> object) {
     if (byName.find(std::string_view(object->name)) != byName.end()) return;
     byName.emplace(object->name, object);
     objects.push_back(std::move(object));
+}
+
+std::uint64_t next_stamp() noexcept {
+    static std::atomic<std::uint64_t> sequence{0};
+    return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+std::atomic<bool> g_changeCounts{true};
+}
+
+bool change_counts_enabled() noexcept { return g_changeCounts.load(std::memory_order_relaxed); }
+
+void set_change_counts_enabled(bool enabled) noexcept { g_changeCounts.store(enabled, std::memory_order_relaxed); }
+
+std::uint64_t change_count(const StoredObject& object) {
+    std::uint64_t count = object.stamp.load(std::memory_order_relaxed);
+    if (object.dataSet) count = std::max(count, object.dataSet->structureStamp.load(std::memory_order_relaxed));
+    const StoredObject* visited[kMaxInheritanceDepth + 1];
+    const StoredObject* current = &object;
+    for (int steps = 0; !current->parent.empty() && steps < kMaxInheritanceDepth && current->dataSet; ++steps) {
+        visited[steps] = current;
+        const StoredObject* parent = current->dataSet->find_object(current->parent);
+        if (!parent) break;
+        for (int i = 0; i <= steps; ++i)
+            if (visited[i] == parent) return count;
+        count = std::max(count, parent->stamp.load(std::memory_order_relaxed));
+        current = parent;
+    }
+    return count;
 }
 
 const Slot* find_slot_inherited(const StoredObject& object, std::string_view slot, int* depth) {

@@ -26,7 +26,9 @@ int edit_object(const char* dataset, const char* name, Edit edit) {
         std::unique_lock<std::shared_mutex> lock(ds->mutex);
         StoredObject* object = ds->find_object(name);
         if (!object) return 0;
-        return edit(*object) ? 1 : 0;
+        if (!edit(*object)) return 0;
+        object->stamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
+        return 1;
     } catch (...) {
         return 0;
     }
@@ -96,12 +98,14 @@ int vh_object_create(const char* dataset, const char* name) {
             object->slots.clear();
             object->slotIndex.clear();
             object->parent.clear();
+            object->stamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
             return 1;
         }
         auto object = std::make_shared<StoredObject>();
         object->dataSet = ds.get();
         object->name = name;
         ds->add_object(std::move(object));
+        ds->structureStamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
         return 1;
     } catch (...) {
         return 0;
@@ -120,6 +124,7 @@ int vh_object_destroy(const char* dataset, const char* name) {
         object->destroyed.store(true, std::memory_order_release);
         ds->byName.erase(it);
         std::erase(ds->objects, object);
+        ds->structureStamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
         return 1;
     } catch (...) {
         return 0;
@@ -204,6 +209,8 @@ int vh_object_set_parent(const char* dataset, const char* name, const char* pare
         return true;
     });
 }
+
+void vh_set_change_counts(int enabled) { vireohost::set_change_counts_enabled(enabled != 0); }
 
 int vh_mem_path(const char* dataset, char* path, size_t capacity) {
     if (!dataset || !*dataset) {
