@@ -15,10 +15,12 @@ namespace vireo {
 namespace {
 
 struct ThreadSlot {
-    // Odd while the thread is inside an export; raised by one on entry and on
+    // On a cache line of its own: written by its thread on every call, read
+    // by the teardown only. Odd while the thread is inside an export; raised by one on entry and on
     // exit, so that a waiter sees a change even when the thread enters again.
-    std::atomic<std::uint64_t> mark{0};
+    alignas(64) std::atomic<std::uint64_t> mark{0};
     int depth = 0;
+    alignas(64) char pad = 0;
     ThreadState state;
 };
 

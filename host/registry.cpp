@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "messages.h"
 #include "store.h"
@@ -73,6 +74,45 @@ void DataSet::add_object(std::shared_ptr<StoredObject> object) {
     if (byName.find(std::string_view(object->name)) != byName.end()) return;
     byName.emplace(object->name, object);
     objects.push_back(std::move(object));
+}
+
+namespace {
+
+// The stripe of the calling thread: threads take stripes in turn.
+int own_stripe(int stripes) noexcept {
+    static std::atomic<unsigned> next{0};
+    thread_local const int stripe = static_cast<int>(next.fetch_add(1, std::memory_order_relaxed) % stripes);
+    return stripe;
+}
+
+}  // namespace
+
+void ReadMostlyLock::lock_shared() noexcept {
+    std::atomic<int>& readers = stripes_[own_stripe(kStripes)].readers;
+    for (;;) {
+        // Sequentially consistent, paired with the writer's flag: either this
+        // reader sees the flag, or the writer sees this reader.
+        readers.fetch_add(1, std::memory_order_seq_cst);
+        if (!writing_.load(std::memory_order_seq_cst)) return;
+        readers.fetch_sub(1, std::memory_order_release);
+        while (writing_.load(std::memory_order_acquire)) std::this_thread::yield();
+    }
+}
+
+void ReadMostlyLock::unlock_shared() noexcept {
+    stripes_[own_stripe(kStripes)].readers.fetch_sub(1, std::memory_order_release);
+}
+
+void ReadMostlyLock::lock() {
+    writers_.lock();
+    writing_.store(true, std::memory_order_seq_cst);
+    for (Stripe& s : stripes_)
+        while (s.readers.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+}
+
+void ReadMostlyLock::unlock() noexcept {
+    writing_.store(false, std::memory_order_release);
+    writers_.unlock();
 }
 
 std::uint64_t next_stamp() noexcept {
@@ -149,7 +189,7 @@ std::shared_ptr<StoredObject> open_object(std::string_view hostPath, std::string
     if (ds->inMemory) {
         // In-memory data sets are never dropped; the object itself may be
         // destroyed and is then marked so.
-        std::shared_lock<std::shared_mutex> lock(ds->mutex);
+        std::shared_lock<ReadMostlyLock> lock(ds->mutex);
         auto it = ds->byName.find(name);
         return it == ds->byName.end() ? nullptr : it->second;
     }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +38,31 @@ struct Slot {
     SlotValue value;
 };
 
+// A reader-writer lock for data that is read on every call and seldom
+// written (an in-memory data set): each reader marks itself in a stripe of
+// its own (one cache line per thread, up to kStripes threads before stripes
+// are shared), so that readers on different threads never write the same
+// memory; a writer raises its flag and waits until every stripe is empty.
+// Meets the standard's SharedMutex requirements (std::shared_lock,
+// std::unique_lock). Not recursive: a thread that holds it, for reading or
+// writing, must not take it again (a waiting writer would block it).
+class ReadMostlyLock {
+public:
+    void lock_shared() noexcept;
+    void unlock_shared() noexcept;
+    void lock();
+    void unlock() noexcept;
+
+private:
+    static constexpr int kStripes = 64;
+    struct alignas(64) Stripe {
+        std::atomic<int> readers{0};
+    };
+    Stripe stripes_[kStripes];
+    std::atomic<bool> writing_{false};
+    std::mutex writers_;
+};
+
 struct DataSet;
 
 // The next number of the store's change sequence (from 1, never repeated).
@@ -62,7 +88,7 @@ struct StoredObject {
 struct DataSet {
     std::string path;  // the resolved file, or "mem:" + name
     bool inMemory = false;
-    mutable std::shared_mutex mutex;  // used only when inMemory
+    mutable ReadMostlyLock mutex;  // used only when inMemory
     std::vector<std::shared_ptr<StoredObject>> objects;  // in file (or creation) order
     NameMap<std::shared_ptr<StoredObject>> byName;
     // Stamped when an object is created or destroyed: a parent looked up by

@@ -23,7 +23,7 @@ int edit_object(const char* dataset, const char* name, Edit edit) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         StoredObject* object = ds->find_object(name);
         if (!object) return 0;
         if (!edit(*object)) return 0;
@@ -93,7 +93,7 @@ int vh_object_create(const char* dataset, const char* name) {
     if (!dataset || !*dataset || !name || !*name) return 0;
     try {
         auto ds = vireohost::memory_dataset(dataset, true);
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         if (StoredObject* object = ds->find_object(name)) {
             object->slots.clear();
             object->slotIndex.clear();
@@ -117,7 +117,7 @@ int vh_object_destroy(const char* dataset, const char* name) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         auto it = ds->byName.find(std::string_view(name));
         if (it == ds->byName.end()) return 0;
         std::shared_ptr<StoredObject> object = it->second;
@@ -136,7 +136,7 @@ int vh_object_exists(const char* dataset, const char* name) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::shared_lock<std::shared_mutex> lock(ds->mutex);
+        std::shared_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         return ds->find_object(name) ? 1 : 0;
     } catch (...) {
         return 0;
