@@ -41,7 +41,8 @@ OUTPUTS = {
 }
 
 R_GAS = 8.314462618            # J/(mol K), CODATA 2018
-PA_PER_MMHG = 101325.0 / 760.0
+MMHG_PER_ATM = 760.0
+PA_PER_MMHG = 101325.0 / MMHG_PER_ATM
 P_TOLERANCE_FLOOR_PA = 1000.0  # vapour pressure tolerance holds from 1 kPa up
 T_SCALE = 1000.0               # fits run in t = T / 1000 K
 FIT_POINTS = 120
@@ -276,8 +277,12 @@ def load_sources():
 # ------------------------------------------------------------- library forms
 
 def lib_vapor_pressure(p, T):          # mmHg
-    return 10.0 ** (p["VapPA"] + p["VapPB"] / T + p["VapPC"] * np.log10(T)
-                    + p["VapPD"] * T + p["VapPE"] * T * T)
+    """The library's saturation pressure: the equation, capped at the critical
+    pressure (slot "Pc") when the record has one."""
+    y = 10.0 ** (p["VapPA"] + p["VapPB"] / T + p["VapPC"] * np.log10(T)
+                 + p["VapPD"] * T + p["VapPE"] * T * T)
+    cap = p.get("Pc")
+    return y if cap is None else np.minimum(y, cap * MMHG_PER_ATM)
 
 
 def lib_cp_ideal_gas(p, T):            # J/(mol K)
@@ -490,6 +495,8 @@ def deviations(prop, ref, params, lo, hi, ctx):
     T, y = ref.points(lo, hi, VERIFY_POINTS)
     p = {k: (stored(v) if isinstance(v, float) else v) for k, v in params.items()}
     p["Fluid Type"] = ctx["fluid_type"]
+    if ctx.get("pc_atm") is not None:
+        p["Pc"] = stored(ctx["pc_atm"])
     with np.errstate(all="ignore"):
         dev = lib(p, T) / y - 1.0
     dev = np.where(np.isfinite(dev), dev, np.inf)
@@ -640,21 +647,67 @@ def fluid_type(formula):
         else "Inorganic"
 
 
-def component_record(comp, refs, comp_type, report):
-    """Slots of one component in the order the record lists them, plus the fit rows."""
+def limited_reference(ref, limit):
+    """The reference without its points outside limit's t_min..t_max."""
+    lo, hi = max(ref.lo, limit.get("t_min", ref.lo)), min(ref.hi, limit.get("t_max", ref.hi))
+    table = None
+    if ref.table is not None:
+        Ts, ys = ref.table
+        keep = (Ts >= lo - 1e-9) & (Ts <= hi + 1e-9)
+        table = (Ts[keep], ys[keep])
+    limited = Reference(ref.prop, lo, hi, ref.source, ref.form, func=ref.func, table=table,
+                        tc=ref.tc)
+    limited.rows = getattr(ref, "rows", None)
+    return limited
+
+
+def narrowing_reason(prop, ref, lo, hi, ctx, limit):
+    """Why the stored range [lo, hi] is narrower than the source's range."""
+    reasons = [limit["reason"]] if limit else []
+    usable_lo, usable_hi = usable_range(ref, ctx)
+    if ref.table is None and (usable_lo > ref.lo or usable_hi < ref.hi - 1e-3 * (ref.hi - ref.lo)):
+        reasons.append("the source is not positive outside %.2f-%.2f K" % (usable_lo, usable_hi))
+    elif ctx.get("t_zero") and usable_hi < ref.hi:
+        reasons.append("ends below the vanishing temperature %.2f K" % ctx["t_zero"])
+    trimmed = lo > usable_lo + 1e-9 or hi < usable_hi - 1e-9
+    if trimmed and prop == "vapor_pressure" and ctx.get("pc_atm"):
+        T = np.linspace(usable_lo, usable_hi, 2001)
+        above = np.flatnonzero(ref.value(T) > stored(ctx["pc_atm"]) * MMHG_PER_ATM)
+        if above.size:
+            reasons.append("the source passes the critical pressure at %.2f K; the library "
+                           "caps the saturation pressure there" % T[above[0]])
+            trimmed = hi < T[above[0]] - 0.02 * (usable_hi - usable_lo) or lo > usable_lo + 1e-9
+    if trimmed:
+        reasons.append("the library's form does not follow the source within the tolerance "
+                       "over the whole range")
+    return "; ".join(reasons)
+
+
+def component_record(comp, refs, comp_type, report, judgements):
+    """Slots of one component in the order the record lists them, plus the fit rows.
+
+    judgements: the component's entries of [left_out] and [fit_limits]."""
     name, mw = comp["name"], float(comp["MW"])
     tc = float(comp["Tc_K"])
     ftype = fluid_type(comp["formula"])
+    left_out, fit_limits = judgements
     fits = {}
     for prop in PROPERTY_ORDER:
         ref = refs.get(prop)
         if ref is None:
             report["gaps"].append((name, prop, "no source correlation"))
             continue
+        if prop in left_out:
+            report["gaps"].append((name, prop, "left out: " + left_out[prop]))
+            continue
+        source_range = (ref.lo, ref.hi)
+        limit = fit_limits.get(prop)
+        if limit:
+            ref = limited_reference(ref, limit)
         t_zero = None
         if prop in ("hvap", "liquid_density", "surface_tension"):
             t_zero = ref.tc or tc
-        ctx = {"t_zero": t_zero, "tc": tc, "fluid_type": ftype,
+        ctx = {"t_zero": t_zero, "tc": tc, "fluid_type": ftype, "pc_atm": num(comp["Pc_atm"]),
                "anchor": anchor_for(prop, ref, comp)}
         if prop == "liquid_density" and ref.form == "DIPPR-105":
             params, lo, hi = dippr105_exact(ref.rows[0], mw), ref.lo, ref.hi
@@ -670,7 +723,8 @@ def component_record(comp, refs, comp_type, report):
         T, y, dev, counted = deviations(prop, ref, params, lo, hi, ctx)
         report["fits"].append({
             "name": name, "prop": prop, "source": ref.source, "form": ref.form,
-            "src_lo": ref.lo, "src_hi": ref.hi, "lo": lo, "hi": hi, "points": len(T),
+            "src_lo": source_range[0], "src_hi": source_range[1], "lo": lo, "hi": hi,
+            "reason": narrowing_reason(prop, ref, lo, hi, ctx, limit), "points": len(T),
             "rms": float(np.sqrt(np.mean(dev[counted] ** 2))) if counted.any() else 0.0,
             "max": worst, "tol": tol, "counted": int(counted.sum())})
         for Tp in (lo, 0.5 * (lo + hi), hi):
@@ -836,14 +890,15 @@ def write_report(path, report):
     out += ["| %s | %s | %s | %s |" % (r["name"], r["prop"], pct(r["max"]), pct(r["tol"]))
             for r in worst]
     out += ["", "## Narrowed ranges", "",
-            "| component | property | source range K | stored range K | kept % |",
-            "|---|---|---|---|---|"]
+            "| component | property | source range K | stored range K | kept % | reason |",
+            "|---|---|---|---|---|---|"]
     for r in report["fits"]:
         width = r["src_hi"] - r["src_lo"]
         kept = (r["hi"] - r["lo"]) / width if width > 0 else 1.0
         if kept < 0.999:
-            out.append("| %s | %s | %.2f–%.2f | %.2f–%.2f | %.0f |" % (
-                r["name"], r["prop"], r["src_lo"], r["src_hi"], r["lo"], r["hi"], 100 * kept))
+            out.append("| %s | %s | %.2f–%.2f | %.2f–%.2f | %.0f | %s |" % (
+                r["name"], r["prop"], r["src_lo"], r["src_hi"], r["lo"], r["hi"], 100 * kept,
+                r["reason"]))
     out += ["", "## Gaps (slots left out)", "", "| component | slot or property | reason |",
             "|---|---|---|"]
     out += ["| %s | %s | %s |" % g for g in report["gaps"]]
@@ -879,7 +934,10 @@ def build(outdir):
     names = [c["name"] for c in comps]
     for comp in comps:
         ctype = entries["component_types"][comp["name"]]
-        objects.append((comp["name"], component_record(comp, refs[comp["name"]], ctype, report)))
+        judgements = (entries.get("left_out", {}).get(comp["name"], {}),
+                      entries.get("fit_limits", {}).get(comp["name"], {}))
+        objects.append((comp["name"], component_record(comp, refs[comp["name"]], ctype, report,
+                                                       judgements)))
     objects += hand_objects(entries, names)
     for key in OUTPUTS.values():
         os.makedirs(os.path.dirname(os.path.join(outdir, key)) or outdir, exist_ok=True)
