@@ -6,6 +6,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "vireo32.h"
+
 #include "commands.h"
 #include "errors.h"
 
@@ -36,6 +38,7 @@ void add_digits(CLI::App* command, OutputOptions& out)
 int main(int argc, char** argv)
 {
     CLI::App app{"vireo: physical properties of pure components, mixtures and streams"};
+    app.set_version_flag("--version", std::string("vireo ") + vireo_version());
     app.require_subcommand(1);
     app.fallthrough();
     DataSetChoice data_set;
@@ -101,6 +104,8 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);

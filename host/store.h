@@ -110,6 +110,13 @@ void forget_file_datasets();
 // or else the same name + ".toml". Empty when nothing matches.
 std::optional<std::string> resolve_host_path(std::string_view hostPath);
 
+// The directory of the shared data that goes with the libraries (the bundled
+// data set in plumb/, the units tables in udunits/): share/vireo beside the
+// library's own lib/ directory, else $VIREO_DATA_DIR; found once per process.
+// When neither exists, the place beside the library, so that what fails to
+// open names where it was looked for.
+const std::string& shared_data_dir();
+
 // ---- TOML readers ----
 
 // Parses a data-set file. Problems are appended to `messages` (one per
