@@ -59,7 +59,7 @@ if grep -rlF -e "$build" -e "$source_dir" "$prefix"; then fail "the files above 
 
 step "a host project with find_package(Vireo)"
 cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null
+      -DVIREO_EXPECTED_VERSION="$version" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 (cd / && "$scratch/consumer/consumer" "$version")
 
