@@ -16,6 +16,7 @@
 #include "frame/property_record.h"
 #include "frame/status.h"
 #include "frame/text.h"
+#include "frame/working_record.h"
 
 namespace vireo {
 
@@ -54,6 +55,12 @@ inline double on_corresponding(CdvPropertyObject& record, double T, double P, co
         d.item = branch.corresponding == Corresponding::liquid ? "liquid" : "gas";
         note_not_available(VIREO_REASON_NO_CORRESPONDING, d);
         return NOT_AVAILABLE;
+    }
+    if (record.streamBound && record.copyOf) {
+        // A thread's bound working copy: the corresponding record's copy,
+        // bound to the same stream, is the thread's too.
+        CdvPropertyObject* bound = bound_corresponding(record, *c);
+        return bound ? branch.pure(*bound, T, P) : NOT_AVAILABLE;
     }
     if (record.streamBound) BindStream(*c, record.stream, 0);
     const double result = branch.pure(*c, T, P);

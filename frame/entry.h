@@ -14,6 +14,7 @@
 #include "frame/property_record.h"
 #include "frame/status.h"
 #include "frame/text.h"
+#include "frame/working_record.h"
 #include "object_store.h"
 
 namespace vireo {
@@ -78,8 +79,9 @@ inline double checked_value(const CdvPropertyObject& r, double value)
     return value;
 }
 
-// Named frame: the record of name with every binding released first.
-// Null when the fluid has no usable record.
+// Named frame: the record of name with every binding released first (the
+// thread's working copy for a mixture that the mixing rules convert in
+// place). Null when the fluid has no usable record.
 inline CdvPropertyObject* named_record(const char* name)
 {
     bool fits = false;
@@ -100,11 +102,14 @@ inline CdvPropertyObject* named_record(const char* name)
         return nullptr;
     }
     note_record_state(*r);
-    return r;
+    return callable_record(*r);
 }
 
-// Stream frame: body(record) runs on the record of the stream's primary fluid,
-// bound to the stream; the record is unbound afterwards.
+// Stream frame: body(record) runs on the record of the stream's primary fluid
+// bound to the stream: the calling thread's working copy of it, which stays
+// bound for the thread's next calls on the stream while nothing it was read
+// from has changed (frame/working_record.h). The cached record itself is
+// never bound.
 template <class Result, class Body>
 Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& body)
 {
@@ -126,18 +131,19 @@ Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& b
         note_unusable_record(r, fluid);
         return notAvailable;
     }
-    BindStream(*r, stream, 0);
+    CdvPropertyObject* bound = bound_record(*r, *stream);
     // A stream composition with more members than a mixture holds makes the
     // call's values not available.
-    Result result = notAvailable;
-    if (usable(r)) {
-        note_record_state(*r);
-        result = body(*r);
-    } else {
-        note_unusable_record(r, fluid);
+    if (!bound) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
+        return notAvailable;
     }
-    UnbindStream(*r);
-    return result;
+    if (!usable(bound)) {
+        note_unusable_record(bound, fluid);
+        return notAvailable;
+    }
+    note_record_state(*bound);
+    return body(*bound);
 }
 
 // Signatures of the families' dispatches.
