@@ -102,9 +102,15 @@ class BuildWithLibrary(build_ext):
         super().run()
 
 
+# The evaluation, labels and report text the command and the package share.
+SHARED_SOURCES = ["properties.cpp", "report_text.cpp", "units.cpp", "quantity.cpp", "format.cpp"]
+
 setup(
     version=VERSION,
-    ext_modules=[Pybind11Extension("vireo._vireo", [str(Path("src") / "_vireo.cpp")],
-                                   libraries=["vireo32", "vireohost"], cxx_std=20)],
+    ext_modules=[Pybind11Extension("vireo._vireo",
+                                   [str(Path("src") / "_vireo.cpp")] +
+                                   [os.path.relpath(ROOT / "cli" / name, HERE) for name in SHARED_SOURCES],
+                                   include_dirs=[str(ROOT / "cli"), str(ROOT / "include"), str(ROOT / "host")],
+                                   libraries=["vireo32", "vireohost", "fmt"], cxx_std=20)],
     cmdclass={"build_ext": BuildWithLibrary},
 )
