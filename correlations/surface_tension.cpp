@@ -17,7 +17,8 @@ double st_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 
 double st_pure(CdvPropertyObject& r, double T, double /*P*/)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("SfTnA", "SfTnTs", "SfTnn");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "surface tension", T);
     check_range(r, "SfTnTMin", "SfTnTMax", T, r.SfTnTMin, r.SfTnTMax);
     const double sigma = r.SfTnA * prop_pow(1.0 - T / r.SfTnTs, r.SfTnn);
