@@ -42,6 +42,7 @@ def test_report_labels_and_units(lib):
 
 
 def test_plots_mark_what_the_command_marks(lib, tmp_path):
+    # The picture is kept as a test artefact, to be looked at.
     import matplotlib
     matplotlib.use("Agg")
     figure = lib.fluid("Toluene").plot(np.linspace(250, 650, 81), 1.0, props=["density", "surface_tension", "hvap"])
@@ -55,7 +56,9 @@ def test_plots_mark_what_the_command_marks(lib, tmp_path):
     assert all(l is not None and "outside the stored range" in [t.get_text() for t in l.get_texts()] for l in legends)
     density = axes[0].lines[0].get_ydata()
     assert np.isfinite(density).all()
-    figure.savefig(tmp_path / "toluene.png")
+    figure.savefig(os.path.join(os.environ.get("VIREO_TEST_ARTEFACTS", str(tmp_path)), "python-toluene-T.png"))
+    table = lib.table("Toluene", T=[300.0, 350.0], P=1.0, props=["density"])
+    assert table.attrs["fluid"] == "Toluene"
     stream = lib.stream("Water")
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
