@@ -30,6 +30,18 @@ def test_report_is_the_commands(lib, fluid, T, P):
     assert lib.fluid(fluid).report(T, P) + "\n" == command
 
 
+def test_names_as_users_write_them(lib):
+    for typed in ("toluene", "TOLUENE", "108-88-3", "C7H8"):
+        assert lib.fluid(typed).name == "Toluene"
+    stream = lib.stream("natural gas", composition={"methane": 0.7, "74-84-0": 0.3})
+    assert stream.primary == "Natural Gas" and stream.composition == {"Methane": 0.7, "Ethane": 0.3}
+    found = lib.search("xylene")
+    assert {m.name for m in found} >= {"o-Xylene", "m-Xylene", "p-Xylene"} and not any(m.near for m in found)
+    assert lib.search("108-88-3")[0].name == "Toluene"
+    near = lib.search("tolune")
+    assert near[0].name == "Toluene" and near[0].near
+
+
 def test_report_labels_and_units(lib):
     text = lib.fluid("Water").report(300.0, 1.0, units="T=C,P=bar")
     assert "T = 26.85 C, P = 1.01325 bar" in text.splitlines()[0]
