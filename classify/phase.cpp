@@ -93,19 +93,33 @@ bool pure_saturation(CdvPropertyObject& r, double T, double P, double* tsat, dou
     return false;
 }
 
+// The last member place whose pure_saturation writes a saturation
+// temperature (beyond its critical point, or a valid record); -1 when none.
+int last_member_writing_tsat(const CdvPropertyObject& m, double T, double P)
+{
+    for (int i = m.memberCount - 1; i >= 0; --i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (member && (T > member->Tc || P > member->Pc || member->IsValid())) return i;
+    }
+    return -1;
+}
+
 // The same for a mixture, whose fractions are in mole basis: Σ x·Psat of the
 // members, and pseudo-critical Tc = Σ x·Tc, Pc = R·Zc·Tc / Vc from Σ x·Zc and
 // Σ x·Vc. Below the pseudo-critical point the saturation temperature output
 // is that of the last member with a record.
 bool mixture_saturation(CdvPropertyObject& m, double T, double P, double* tsat, double* psat)
 {
+    // Each member overwrites the saturation-temperature output, so only the
+    // last member that writes it needs its solve.
+    const int solved = tsat ? last_member_writing_tsat(m, T, P) : -1;
     double psatSum = 0.0, tcMix = 0.0, zcMix = 0.0, vcMix = 0.0;
     for (int i = 0; i < m.memberCount; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
         const double x = m.memberFractions[i];
         double memberPsat = 0.0;
-        pure_saturation(*member, T, P, tsat, &memberPsat);
+        pure_saturation(*member, T, P, i == solved ? tsat : nullptr, &memberPsat);
         psatSum += x * memberPsat;
         tcMix += x * member->Tc;
         zcMix += x * member->Zc;
@@ -148,8 +162,8 @@ void sat_point(CdvPropertyObject& r, double T, double P, double* tsat, double* p
 int phase_pure(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
 {
     double ts = 0.0, ps = 0.0;
-    const bool beyondCritical = pure_saturation(r, T, P, &ts, &ps);
-    *tsat = ts;
+    const bool beyondCritical = pure_saturation(r, T, P, tsat ? &ts : nullptr, &ps);
+    if (tsat) *tsat = ts;
     *psat = ps;
     write_phase(phase, !beyondCritical && (liquid_below_critical(ps, P) || is_hot_oil(r)));
     return 1;
@@ -213,9 +227,9 @@ bool fluid_class_of(const char* name, char* fluidClass)
 // The phase word at (T, P) into out when it is a state word.
 bool state_phase(const char* name, double T, double P, char* out)
 {
-    double ts = 0.0, ps = 0.0;
+    double ps = 0.0;
     char word[PHASE_WORD_CAPACITY] = "";
-    if (!phase_of_name(name, T, P, &ts, &ps, word) || !is_state_word(word)) return false;
+    if (!phase_of_name(name, T, P, nullptr, &ps, word) || !is_state_word(word)) return false;
     copy_text(out, PHASE_WORD_CAPACITY, word);
     return true;
 }
@@ -241,6 +255,20 @@ VIREO_EXPORT int lib_phas(const char* name, double T, double P, double* tsat, do
         const int result = phase_of_name(name, T, P, &ts, &ps, word);
         if (!result) return 0;
         if (tsat) *tsat = ts;
+        if (psat) *psat = ps;
+        if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
+        return result;
+    });
+}
+
+VIREO_EXPORT int vireo_phase(const char* name, double T, double P, double* psat, char* phase)
+{
+    return guarded(0, [&] {
+        if (!finite_state(T, P)) return 0;
+        double ps = 0.0;
+        char word[PHASE_WORD_CAPACITY] = "";
+        const int result = phase_of_name(name, T, P, nullptr, &ps, word);
+        if (!result) return 0;
         if (psat) *psat = ps;
         if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
         return result;
@@ -302,8 +330,9 @@ VIREO_EXPORT int lib_util_is_sat(const char* name, double T, double P, double* t
         const bool mixture = stored_composition_basis(name, basis) == 1;
         double ts = 0.0, ps = 0.0;
         char word[PHASE_WORD_CAPACITY] = "";
-        // No valid record: nothing is written.
-        if (!phase_of_name(name, T, P, &ts, &ps, word)) return 0;
+        // No valid record: nothing is written. A mixture's saturation
+        // temperature is not used.
+        if (!phase_of_name(name, T, P, mixture ? nullptr : &ts, &ps, word)) return 0;
         const double dP = relative_difference(P, ps);
         if (mixture) {
             if (tsat) *tsat = -1.0;

@@ -164,6 +164,51 @@ TEST_F(Phase, LibPhasWithoutAValidRecordWritesNothing)
     EXPECT_NE(lib_phas("Lite", 300.0, 1.0, nullptr, nullptr, nullptr), 0);  // null outputs tolerated
 }
 
+// vireo_phase answers what lib_phas answers, without the saturation
+// temperature: the same word and the same saturation pressure to the bit,
+// below and above the critical point, for the hot oils and for mixtures on
+// both bases (which come back in their own basis).
+TEST_F(Phase, PhaseWithoutTheSaturationTemperatureIsLibPhasToTheLastBit)
+{
+    const char* names[] = {"Lite", "Heavy", "Water", "Steam", "Low Temp Hot Oil", "low temp hot oil",
+                           "Mix Mole", "Mix Mass", "Lite Alone", "Ideal"};
+    const double temperatures[] = {0.0, 200.0, 300.0, 320.0, 350.0, 399.0, 450.0, 520.0, 545.0, 700.0};
+    const double pressures[] = {0.0, 1e-9, 0.01, 0.1, 1.0, 5.0, 39.0, 45.0, 300.0};
+    for (const char* name : names) {
+        for (double T : temperatures) {
+            for (double P : pressures) {
+                const Result full = phas(name, T, P);
+                double ps = -7.0;
+                char word[128] = "untouched";
+                ASSERT_EQ(vireo_phase(name, T, P, &ps, word) != 0, full.flag != 0) << name;
+                EXPECT_EQ(word, full.phase) << name << " " << T << " " << P;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(ps), std::bit_cast<std::uint64_t>(full.psat))
+                    << name << " " << T << " " << P;
+            }
+        }
+    }
+    EXPECT_STREQ(record("Mix Mass").fractionBasis, "mass");
+    EXPECT_NEAR(record("Mix Mass").memberFractions[0], 3.0 / 7.0, 1e-15);
+}
+
+TEST_F(Phase, PhaseWithoutAValidRecordWritesNothing)
+{
+    struct Case {
+        const char* name;
+        double T, P;
+    } cases[] = {{"Nothing", 300.0, 1.0}, {"Lite", NaN, 1.0},  {"Lite", 300.0, INFINITY},
+                 {"Lite", -1.0, 1.0},     {"Lite", 300.0, -1}, {nullptr, 300.0, 1.0}};
+    for (const Case& c : cases) {
+        double ps = -7.0;
+        char word[128] = "untouched";
+        EXPECT_EQ(vireo_phase(c.name, c.T, c.P, &ps, word), 0) << (c.name ? c.name : "null") << " " << c.T;
+        EXPECT_EQ(ps, -7.0);
+        EXPECT_STREQ(word, "untouched");
+    }
+    EXPECT_EQ(vireo_phase(std::string(300, 'L').c_str(), 300.0, 1.0, nullptr, nullptr), 0);
+    EXPECT_NE(vireo_phase("Lite", 300.0, 1.0, nullptr, nullptr), 0);  // null outputs tolerated
+}
+
 TEST_F(Phase, InOutPhaseRules)
 {
     struct Case {
