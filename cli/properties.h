@@ -71,6 +71,7 @@ private:
     std::vector<const PropertyInfo*> properties_;
     bool mixture_ = false;
     bool solid_ = false;
+    bool needs_tsat_ = false;
     CriticalPoint critical_;
 };
 
