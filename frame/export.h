@@ -3,8 +3,6 @@
 #ifndef VIREO_FRAME_EXPORT_H
 #define VIREO_FRAME_EXPORT_H
 
-#include <mutex>
-
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define VIREO_FP_GUARD_MXCSR 1
@@ -12,42 +10,51 @@
 #include <cfenv>
 #endif
 
+#include "frame/call_scope.h"
+#include "host_services.h"
 #include "vireo32.h"
 
 #define VIREO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace vireo {
 
-// The module's one lock: the cache, the bindings of cached records, the
-// fluid-class lists, the data set's location and the root finder's parameter
-// block are shared state, so each export holds it for its whole run. Internal
-// code never takes it again.
-std::mutex& module_lock();
-
 // Several correlations compute NaN or infinity on purpose (a power of a
 // negative base, an overflowing exponential) and test for it afterwards. A host
 // that has unmasked floating-point exceptions must not get a trap from that,
-// nor find our flags in its status. The guard masks every exception for the
-// export's run and gives the caller back its control and status state exactly.
+// nor find our flags in its status; and a host that rounds otherwise than to
+// nearest (or flushes subnormals to zero, as code built for fast maths does)
+// must get the same digits as every other. The guard runs the export with
+// every exception masked, rounding to nearest and subnormals kept, and gives
+// the caller back its control and status state exactly.
 class FloatingPointGuard {
 public:
 #if VIREO_FP_GUARD_MXCSR
-    // On x86-64 the doubles are computed in SSE: MXCSR holds the masks and
-    // the sticky flags. It is read once, on entry (reading it is the slow
-    // part); the masks are set only when the caller had unmasked any; on exit
-    // the caller's word is written back, which also drops every flag the run
-    // raised.
+    // On x86-64 the doubles are computed in SSE: MXCSR holds the masks, the
+    // rounding control, flush-to-zero, denormals-are-zero and the sticky
+    // flags. It is read once, on entry (reading it is the slow part); it is
+    // written only when the caller's control bits differ from the export's;
+    // on exit the caller's word is written back, which also drops every flag
+    // the run raised.
     static constexpr unsigned kAllMasks = 0x1f80;
+    static constexpr unsigned kRoundingControl = 0x6000;
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    static constexpr unsigned kControl = kAllMasks | kRoundingControl | kFlushToZero | kDenormalsAreZero;
     FloatingPointGuard() : saved_(_mm_getcsr())
     {
-        if ((saved_ & kAllMasks) != kAllMasks) _mm_setcsr(saved_ | kAllMasks);
+        // Masks all set, rounding control 00 (to nearest), FTZ and DAZ clear.
+        if ((saved_ & kControl) != kAllMasks) _mm_setcsr((saved_ & ~kControl) | kAllMasks);
     }
     ~FloatingPointGuard() { _mm_setcsr(saved_); }
 
 private:
     unsigned saved_;
 #else
-    FloatingPointGuard() { std::feholdexcept(&saved_); }
+    FloatingPointGuard()
+    {
+        std::feholdexcept(&saved_);
+        std::fesetround(FE_TONEAREST);
+    }
     ~FloatingPointGuard() { std::fesetenv(&saved_); }
 
 private:
@@ -55,22 +62,39 @@ private:
 #endif
 };
 
-// Held by every export for its whole run.
+// Held by every export for its whole run: the floating-point guard and the
+// mark that the thread is inside an export (no lock: calls from different
+// threads run side by side, see frame/call_scope.h).
 class ExportGuard {
 public:
-    ExportGuard() : lock_(module_lock()) {}
+    ExportGuard() = default;
     ExportGuard(const ExportGuard&) = delete;
     ExportGuard& operator=(const ExportGuard&) = delete;
 
 private:
     FloatingPointGuard fp_;
-    std::lock_guard<std::mutex> lock_;
+    CallScope call_;
+};
+
+// Messages printed during an export are held and delivered when it has
+// released everything (the guard above included): a message sink is host code
+// and may call exports itself.
+class MessageHold {
+public:
+    MessageHold() noexcept : hold_(vh_messages_hold()) {}
+    ~MessageHold() { vh_messages_release(hold_); }
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+
+private:
+    vh_message_hold_state* hold_;
 };
 
 // Runs body under the guard; any exception inside gives fallback.
 template <class Result, class Body>
 Result guarded(Result fallback, Body&& body) noexcept
 {
+    MessageHold messages;
     try {
         ExportGuard guard;
         return body();
@@ -82,6 +106,7 @@ Result guarded(Result fallback, Body&& body) noexcept
 template <class Body>
 void guarded_void(Body&& body) noexcept
 {
+    MessageHold messages;
     try {
         ExportGuard guard;
         body();

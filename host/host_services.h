@@ -51,6 +51,18 @@ VIREOHOST_API int m_printf(const char* format, ...)
 #endif
     ;
 
+/* Holding messages. Between vh_messages_hold and the matching
+ * vh_messages_release, m_printf (and the host's own messages) on the calling
+ * thread are kept, not delivered; the outermost release delivers them in
+ * order. vh_messages_hold returns the calling thread's hold, which the
+ * matching release takes back (on the same thread). The library holds messages for the whole of every export, so that a
+ * sink runs only after the export has released its locks and may itself call
+ * exports. At most 64 messages are held per outermost hold; further ones are
+ * counted and reported in one closing message. */
+typedef struct vh_message_hold_state vh_message_hold_state;
+VIREOHOST_API vh_message_hold_state* vh_messages_hold(void);
+VIREOHOST_API void vh_messages_release(vh_message_hold_state* hold);
+
 #ifdef __cplusplus
 }
 #endif

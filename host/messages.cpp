@@ -2,6 +2,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host_services.h"
 #include "messages.h"
@@ -20,12 +23,38 @@ MessageSink& message_sink() {
     return instance;
 }
 
+// Messages held on this thread while the library runs an export (see
+// vh_messages_hold). At most kHeldCapacity are kept; the rest are counted.
+constexpr std::size_t kHeldCapacity = 64;
+// A sink that calls exports which print again re-enters delivery; past this
+// depth messages go to standard error instead of the sink.
+constexpr int kMaxDeliveryDepth = 8;
+
+struct HeldQueue {
+    std::vector<std::string> messages;
+    std::size_t dropped = 0;
+};
+
+HeldQueue& held_queue() {
+    thread_local HeldQueue queue;
+    return queue;
+}
+
 }  // namespace
 
-namespace vireohost {
+// The per-thread state every export touches: plain data, so that reaching it
+// costs one thread-local lookup and no initialisation check.
+struct vh_message_hold_state {
+    int depth;
+    int delivering;
+    bool pending;
+};
 
-void emit_message(const char* message) noexcept {
-    if (!message) return;
+namespace {
+
+thread_local vh_message_hold_state t_hold;
+
+void deliver(const char* message) noexcept {
     MessageSink& ms = message_sink();
     vh_message_sink sink;
     void* user;
@@ -35,13 +64,58 @@ void emit_message(const char* message) noexcept {
         user = ms.user;
     }
     // The sink runs outside the lock so that it may itself print or install a sink.
-    if (sink)
+    if (sink && t_hold.delivering <= kMaxDeliveryDepth)
         sink(message, user);
     else
         std::fprintf(stderr, "%s\n", message);
 }
 
+}  // namespace
+
+namespace vireohost {
+
+void emit_message(const char* message) noexcept {
+    if (!message) return;
+    if (t_hold.depth > 0) {
+        t_hold.pending = true;
+        HeldQueue& queue = held_queue();
+        try {
+            if (queue.messages.size() < kHeldCapacity) {
+                queue.messages.emplace_back(message);
+                return;
+            }
+        } catch (...) {
+        }
+        ++queue.dropped;
+        return;
+    }
+    deliver(message);
+}
+
 }  // namespace vireohost
+
+namespace {
+
+// The outermost release of a hold under which messages were printed.
+__attribute__((noinline)) void deliver_held(vh_message_hold_state* hold) noexcept {
+    hold->pending = false;
+    // Taken off the thread's queue before delivery: a sink may call exports,
+    // which hold and release messages of their own on this thread.
+    HeldQueue& queue = held_queue();
+    std::vector<std::string> messages = std::move(queue.messages);
+    queue.messages = {};
+    const std::size_t dropped = std::exchange(queue.dropped, 0);
+    ++hold->delivering;
+    for (const std::string& message : messages) deliver(message.c_str());
+    if (dropped > 0) {
+        char note[96];
+        std::snprintf(note, sizeof note, "%zu more messages of the same call were not delivered", dropped);
+        deliver(note);
+    }
+    --hold->delivering;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -56,6 +130,19 @@ int m_printf(const char* format, ...) {
     vireohost::emit_message(buffer);
     return n < static_cast<int>(sizeof buffer) ? n : static_cast<int>(sizeof buffer) - 1;
 }
+
+vh_message_hold_state* vh_messages_hold(void) {
+    vh_message_hold_state* hold = &t_hold;
+    ++hold->depth;
+    return hold;
+}
+
+void vh_messages_release(vh_message_hold_state* hold) {
+    if (!hold || hold->depth == 0 || --hold->depth > 0 || !hold->pending) return;
+    deliver_held(hold);
+}
+
+
 
 void vh_set_message_sink(vh_message_sink sink, void* user) {
     MessageSink& ms = message_sink();

@@ -1,14 +1,20 @@
 // A host that unmasks floating-point exceptions survives every export on
 // states that compute NaN and infinity inside, gets the same results as with
 // the exceptions masked, and finds its trap mask and sticky flags as it left
-// them.
+// them. A host that rounds otherwise than to nearest, or flushes subnormals
+// to zero, gets the same digits too and finds its mode as it left it.
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "vireo32.h"
 #include "vireohost.h"
@@ -19,6 +25,20 @@ struct Call {
     std::string label;
     std::function<double()> run;
 };
+
+// The int result and two outputs of an export in one number, added in
+// round-to-nearest whatever the caller's mode (the sum is the test's, not the
+// library's).
+double combined(int result, double a, double b)
+{
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    volatile double sum = result;  // volatile: the compiler may not move the sum across fesetround
+    sum = sum + a;
+    sum = sum + b;
+    std::fesetround(mode);
+    return sum;
+}
 
 std::vector<Call> calls(CdvStream* stream)
 {
@@ -59,11 +79,13 @@ std::vector<Call> calls(CdvStream* stream)
         c.push_back({"phas " + at, [=] {
                          double ts = 0, ps = 0;
                          char word[128];
-                         return lib_phas(f, T, P, &ts, &ps, word) + ts + ps;
+                         const int r = lib_phas(f, T, P, &ts, &ps, word);
+                         return combined(r, ts, ps);
                      }});
         c.push_back({"is_sat " + at, [=] {
                          double ts = 0, ps = 0;
-                         return lib_util_is_sat(f, T, P, &ts, &ps) + ts + ps;
+                         const int r = lib_util_is_sat(f, T, P, &ts, &ps);
+                         return combined(r, ts, ps);
                      }});
         c.push_back({"in_out " + at, [=] {
                          char a[128], b[128], d[128];
@@ -104,26 +126,61 @@ int main()
     std::vector<double> masked;
     for (const Call& c : all) masked.push_back(c.run());
 
-    const int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
-    std::feclearexcept(FE_ALL_EXCEPT);
-    feenableexcept(traps);
-    std::feraiseexcept(FE_INEXACT);  // a flag of the host's own, which must survive
     int passed = 0, failed = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const double trapped = all[i].run();
-        const bool ok = same_bits(trapped, masked[i]) && fegetexcept() == traps &&
-                        std::fetestexcept(FE_ALL_EXCEPT) == FE_INEXACT;
-        if (ok) {
-            ++passed;
-        } else {
+    // Runs every call in the host's floating-point environment set by enter
+    // (and taken down by leave); each must give the round-to-nearest, masked
+    // result and leave the environment as check finds it.
+    const auto in_host_environment = [&](const char* environment, const std::function<void()>& enter,
+                                         const std::function<bool()>& check, const std::function<void()>& leave) {
+        enter();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const double value = all[i].run();
+            const bool ok = same_bits(value, masked[i]) && check();
+            if (ok) {
+                ++passed;
+                continue;
+            }
             ++failed;
-            fedisableexcept(traps);
-            std::printf("FAILED %s: %.17g with traps, %.17g without; mask %#x, flags %#x\n", all[i].label.c_str(),
-                        trapped, masked[i], fegetexcept(), std::fetestexcept(FE_ALL_EXCEPT));
-            feenableexcept(traps);
+            leave();
+            std::printf("FAILED %s (%s): %.17g, %.17g in the default environment; mask %#x, flags %#x, "
+                        "rounding %#x\n",
+                        all[i].label.c_str(), environment, value, masked[i], fegetexcept(),
+                        std::fetestexcept(FE_ALL_EXCEPT), fegetround());
+            enter();
         }
-    }
-    fedisableexcept(traps);
+        leave();
+    };
+
+    const int traps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+    in_host_environment(
+        "traps on",
+        [&] {
+            std::feclearexcept(FE_ALL_EXCEPT);
+            feenableexcept(traps);
+            std::feraiseexcept(FE_INEXACT);  // a flag of the host's own, which must survive
+        },
+        [&] { return fegetexcept() == traps && std::fetestexcept(FE_ALL_EXCEPT) == FE_INEXACT; },
+        [&] { fedisableexcept(traps); });
+
+    for (const auto& [name, mode] : {std::pair{"rounding down", FE_DOWNWARD}, std::pair{"rounding up", FE_UPWARD},
+                                     std::pair{"rounding toward zero", FE_TOWARDZERO}})
+        in_host_environment(
+            name, [mode = mode] { std::fesetround(mode); }, [mode = mode] { return fegetround() == mode; },
+            [] { std::fesetround(FE_TONEAREST); });
+
+#if defined(__x86_64__)
+    // Code built for fast maths sets flush-to-zero and denormals-are-zero.
+    constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
+    in_host_environment(
+        "flush to zero, denormals are zero",
+        [] { _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero); },
+        [] {
+            const unsigned both = kFlushToZero | kDenormalsAreZero;
+            return (_mm_getcsr() & both) == both;
+        },
+        [] { _mm_setcsr(_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero)); });
+#endif
+
     vh_stream_close(stream);
     Vireo32_Terminate();
     std::printf("%d passed, %d failed\n", passed, failed);

@@ -236,11 +236,13 @@ TEST_F(HeatCapacity, MassBasisRoundTrip)
     const double l2 = lib_cp_for_phase("Gasum", 300, 0.4, "liquid");
     for (const char* name : {"Gas Pair Mass", "Gas Pair Empty Basis"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(close(lib_cp_for_phase(name, 300, 0.4, "liquid"), 0.25 * l1 + 0.75 * l2));
+        const double cp = lib_cp_for_phase(name, 300, 0.4, "liquid");
+        EXPECT_TRUE(close(cp, 0.25 * l1 + 0.75 * l2));
+        // The conversion runs on the call's own copy: the cached record keeps
+        // its stored fractions, and the next call gives the same bits.
         const CdvPropertyObject& m = rec(name);
-        EXPECT_STREQ(m.fractionBasis, "mass");
-        EXPECT_NEAR(m.memberFractions[0], 0.25, 1e-12);
-        EXPECT_NEAR(m.memberFractions[1], 0.75, 1e-12);
+        EXPECT_EQ(m.memberFractions[1], 3.0 * m.memberFractions[0]);
+        EXPECT_EQ(lib_cp_for_phase(name, 300, 0.4, "liquid"), cp);
     }
 }
 
@@ -258,6 +260,27 @@ TEST(HeatCapacityBundled, NaturalGasAtLowPressureIsMassWeighted)
         mass += yM;
     }
     EXPECT_TRUE(close(cp, weighted / mass));
+    Vireo32_Terminate();
+}
+
+TEST(HeatCapacityBundled, MemberWithoutAHeatCapacityLeavesTheMixtureWithout)
+{
+    vireo_test::use_data_set("");
+    {
+        // Liquid isopropanol at 680 K, above its critical temperature, has
+        // no heat capacity: the mixture sum used to take its -0.001 in and
+        // gave 0.401 cal/(g·K).
+        MemoryStream s("Isopropanol");
+        s.set_composition("Isopropanol", 0.5, "Water", 0.5, "mole");
+        ASSERT_EQ(lib_cp_for_phase("Isopropanol", 680, 1, "liquid"), NA);
+        EXPECT_EQ(lib_cp_for_stream(s.get(), 680, 1, "liquid"), NA);
+        // Members with values: the mass-weighted mean.
+        const double yM1 = 0.5 * lib_mw("Isopropanol"), yM2 = 0.5 * lib_mw("Water");
+        const double mean = (yM1 * lib_cp_for_phase("Isopropanol", 300, 1, "liquid") +
+                             yM2 * lib_cp_for_phase("Water", 300, 1, "liquid")) /
+                            (yM1 + yM2);
+        EXPECT_TRUE(close(lib_cp_for_stream(s.get(), 300, 1, "liquid"), mean));
+    }
     Vireo32_Terminate();
 }
 
