@@ -1,5 +1,5 @@
 // What every export pays before any property work: the floating-point guard
-// and the module lock, uncontended, and the whole of a cheap export.
+// and the inside-an-export mark, and the whole of a cheap export.
 #include <benchmark/benchmark.h>
 
 #include "correlations/molecular_weight.h"
@@ -31,14 +31,14 @@ void BM_FloatingPointGuardRestoringFlags(benchmark::State& state)
 }
 BENCHMARK(BM_FloatingPointGuardRestoringFlags);
 
-void BM_ModuleLockUncontended(benchmark::State& state)
+void BM_CallScope(benchmark::State& state)
 {
     for (auto _ : state) {
-        std::lock_guard<std::mutex> lock(vireo::module_lock());
+        vireo::CallScope scope;
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ModuleLockUncontended);
+BENCHMARK(BM_CallScope);
 
 void BM_ExportGuard(benchmark::State& state)
 {
@@ -55,7 +55,7 @@ BENCHMARK(BM_ExportGuard);
 template <bool withFloatingPointGuard>
 double molecular_weight_call(const char* name)
 {
-    std::lock_guard<std::mutex> lock(vireo::module_lock());
+    vireo::CallScope scope;
     if constexpr (withFloatingPointGuard) {
         vireo::FloatingPointGuard fp;
         CdvPropertyObject* r = vireo::named_record(name);

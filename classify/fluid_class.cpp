@@ -6,8 +6,10 @@
 // ("_comp_map_to_zak_") and the utility fluids ("Utility Fluid List").
 #include "classify/fluid_class.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "frame/entry.h"
@@ -18,10 +20,14 @@
 namespace vireo {
 namespace {
 
+// A list is built once, under g_listLock, and read without a lock once its
+// loaded flag is set; the teardown releases it with no call left running.
+std::mutex g_listLock;
+
 struct SlotNameList {
     const char* objectName;
     CStrList names;
-    bool loaded = false;
+    std::atomic<bool> loaded{false};
 };
 
 SlotNameList g_classes{"ZAK Fluid Classes", {}, false};
@@ -30,7 +36,7 @@ SlotNameList g_mapped{"_comp_map_to_zak_", {}, false};
 struct UtilityList {
     std::unique_ptr<CdvSysGenericObject> object;  // held open once opened
     CStrList names;
-    bool loaded = false;
+    std::atomic<bool> loaded{false};
 };
 UtilityList g_utilities;
 
@@ -44,12 +50,14 @@ std::unique_ptr<CdvSysGenericObject> open_pxprop_object(const char* name)
 
 bool ensure_loaded(SlotNameList& list)
 {
-    if (list.loaded) return true;
+    if (list.loaded.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(g_listLock);
+    if (list.loaded.load(std::memory_order_relaxed)) return true;
     auto object = open_pxprop_object(list.objectName);
     CStrList names;
     if (!object->IsValid() || !object->GetSlots(names, 0, 0)) return false;
     list.names = names;
-    list.loaded = true;
+    list.loaded.store(true, std::memory_order_release);
     return true;
 }
 
@@ -61,13 +69,15 @@ int is_member_of(SlotNameList& list, const char* name)
 
 bool ensure_utilities_loaded()
 {
+    if (g_utilities.loaded.load(std::memory_order_acquire)) return g_utilities.object->IsValid();
+    std::lock_guard<std::mutex> lock(g_listLock);
     if (!g_utilities.object) g_utilities.object = open_pxprop_object("Utility Fluid List");
     if (!g_utilities.object->IsValid()) return false;
-    if (g_utilities.loaded) return true;
+    if (g_utilities.loaded.load(std::memory_order_relaxed)) return true;
     CStrList names, values;
     if (!g_utilities.object->LoadAllSlots(names, values, 0, 0)) return false;
     g_utilities.names = names;
-    g_utilities.loaded = true;
+    g_utilities.loaded.store(true, std::memory_order_release);
     return true;
 }
 
@@ -127,10 +137,13 @@ int resolve(const char* name, char* out, const char** path, int depth)
 }
 
 // The corresponding record of a record, through the name rule given.
+//
+// Records are shared by every thread: the answer is remembered under the
+// cache's load lock and read once its flag says so.
 CdvPropertyObject* corresponding_record(CdvPropertyObject& record, void (*rule)(const char*, char*),
                                         CdvPropertyObject*& remembered, bool& known)
 {
-    if (known) return remembered;
+    if (std::atomic_ref<bool>(known).load(std::memory_order_acquire)) return remembered;
     const char* own = record.ObjectName();
     char name[CLASS_NAME_CAPACITY];
     rule(own, name);
@@ -143,8 +156,11 @@ CdvPropertyObject* corresponding_record(CdvPropertyObject& record, void (*rule)(
     }
     // Once the lists are loaded the answer cannot change for this record.
     if (found && ensure_loaded(g_mapped) && ensure_utilities_loaded()) {
-        remembered = found;
-        known = true;
+        std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
+        if (!std::atomic_ref<bool>(known).load(std::memory_order_relaxed)) {
+            remembered = found;
+            std::atomic_ref<bool>(known).store(true, std::memory_order_release);
+        }
     }
     return found;
 }
@@ -223,12 +239,13 @@ CdvPropertyObject* corsp_liq_record(CdvPropertyObject& r)
 
 void release_class_lists()
 {
+    std::lock_guard<std::mutex> lock(g_listLock);
     g_classes.names.RemoveAll();
-    g_classes.loaded = false;
+    g_classes.loaded.store(false, std::memory_order_relaxed);
     g_mapped.names.RemoveAll();
-    g_mapped.loaded = false;
+    g_mapped.loaded.store(false, std::memory_order_relaxed);
     g_utilities.names.RemoveAll();
-    g_utilities.loaded = false;
+    g_utilities.loaded.store(false, std::memory_order_relaxed);
     g_utilities.object.reset();
 }
 

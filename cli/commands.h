@@ -17,6 +17,7 @@ struct OutputOptions {
     bool json = false;
     bool csv = false;
     bool si = false;
+    std::string units;  // --units T=C,P=bar,...
     int digits = 6;
 };
 
@@ -33,11 +34,18 @@ struct TableOptions {
     std::string phase = "auto";
     std::string props;
     std::string plot;
+    std::string output;  // --output FILE (standard output when empty)
     OutputOptions out;
 };
 
 struct PhaseOptions {
     std::string fluid, T, P;
+    std::string plot;
+    OutputOptions out;
+};
+
+struct SearchOptions {
+    std::string text;
     OutputOptions out;
 };
 
@@ -62,6 +70,7 @@ void run_phase(Session& session, const PhaseOptions& options);
 void run_inout(Session& session, const InOutOptions& options);
 void run_show(Session& session, const ShowOptions& options);
 void run_list(Session& session, const ListOptions& options);
+void run_search(Session& session, const SearchOptions& options);
 
 // The fluid named on the command line, or the stream of a stream file.
 Fluid resolve_fluid(Session& session, const FluidArgument& argument);

@@ -16,6 +16,9 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Ctrl-C or SIGTERM stopped the work; the program ends with 128 + the signal.
+struct Interrupted {};
+
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 

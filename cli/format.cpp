@@ -9,12 +9,13 @@ namespace vireo_cli {
 
 namespace {
 
-// %.17g through std::to_chars: locale-independent, and several times faster
-// than printf-style formatting on long sweeps.
+// The shortest text that reads back as the same double (532.6, not
+// 532.60000000000002), through std::to_chars: locale-independent, and
+// several times faster than printf-style formatting on long sweeps.
 std::string round_trip(double v)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 17);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
 }
 

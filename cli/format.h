@@ -1,5 +1,6 @@
 // Locale-independent number and text formatting shared by the outputs:
-// round-trippable numbers (%.17g) for JSON and CSV, N significant digits for
+// round-trippable numbers (the shortest text that reads back as the same
+// double) for JSON and CSV, N significant digits for
 // people, and JSON text escaping.
 #pragma once
 
@@ -9,11 +10,11 @@
 
 namespace vireo_cli {
 
-// %.17g; "null" for a missing or non-finite number.
+// Shortest round-trip form; "null" for a missing or non-finite number.
 std::string json_number(std::optional<double> v);
 // A JSON string literal, quotes included.
 std::string json_string(std::string_view s);
-// %.17g for CSV; empty for a missing number.
+// Shortest round-trip form for CSV; empty for a missing number.
 std::string csv_number(std::optional<double> v);
 // A CSV field, quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view s);

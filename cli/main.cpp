@@ -1,13 +1,23 @@
 // vireo: property reports, tables, plots and streams from the command line,
 // every number from the library's exports or the host's units service.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "vireo32.h"
+
 #include "commands.h"
 #include "errors.h"
+#include "interrupt.h"
+#include "output.h"
 
 using namespace vireo_cli;
 
@@ -31,11 +41,37 @@ void add_digits(CLI::App* command, OutputOptions& out)
         ->check(CLI::Range(1, 17));
 }
 
+void add_units(CLI::App* command, OutputOptions& out)
+{
+    command->add_flag("--si", out.si, "SI units for every number (K, kPa, kg/m3, kJ/(kg K), Pa s, W/(m K), mN/m, kJ/kg)");
+    command->add_option("--units", out.units,
+                        "units per quantity, e.g. T=C,P=bar,den=kg/m3 (T, P, tsat, psat, den, cp, vis, cond, st, hvap, lat)");
+}
+
+// A standard stream that is closed when the program starts would be taken
+// by the first file the program opens, and the report would go into it: each
+// such descriptor is held by /dev/null opened for reading, on which writes
+// fail (and are reported).
+void hold_closed_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    hold_closed_standard_streams();
+    install_interrupt_handlers();
     CLI::App app{"vireo: physical properties of pure components, mixtures and streams"};
+    app.set_version_flag("--version", std::string("vireo ") + vireo_version());
     app.require_subcommand(1);
     app.fallthrough();
     DataSetChoice data_set;
@@ -50,7 +86,7 @@ int main(int argc, char** argv)
     props_cmd->add_option("--phase", props.phase, "auto (from lib_phas), liquid or gas")
         ->check(CLI::IsMember({"auto", "liquid", "gas"}));
     props_cmd->add_flag("--json", props.out.json, "JSON output");
-    props_cmd->add_flag("--si", props.out.si, "SI units");
+    add_units(props_cmd, props.out);
     add_digits(props_cmd, props.out);
 
     TableOptions table;
@@ -64,7 +100,8 @@ int main(int argc, char** argv)
     table_cmd->add_flag("--csv", table.out.csv, "CSV output");
     table_cmd->add_flag("--json", table.out.json, "JSON output");
     table_cmd->add_option("--plot", table.plot, "draw the properties with gnuplot into FILE.png or FILE.svg");
-    table_cmd->add_flag("--si", table.out.si, "SI units");
+    table_cmd->add_option("-o,--output", table.output, "write the rows to FILE (whole rows, also when interrupted)");
+    add_units(table_cmd, table.out);
     add_digits(table_cmd, table.out);
 
     ShowOptions show;
@@ -86,7 +123,14 @@ int main(int argc, char** argv)
     phase_cmd->add_option("FLUID", phase.fluid, "a fluid of the data set")->required();
     add_state(phase_cmd, phase.T, phase.P, true);
     phase_cmd->add_flag("--json", phase.out.json, "JSON output");
+    phase_cmd->add_option("--plot", phase.plot, "draw the vapour-pressure curve into FILE.png or FILE.svg");
+    add_units(phase_cmd, phase.out);
     add_digits(phase_cmd, phase.out);
+
+    SearchOptions search;
+    auto* search_cmd = app.add_subcommand("search", "find fluids by name, CAS number or formula");
+    search_cmd->add_option("TEXT", search.text, "a part of a name, a CAS number or a formula")->required();
+    search_cmd->add_flag("--json", search.out.json, "JSON output");
 
     InOutOptions inout;
     auto* inout_cmd = app.add_subcommand("inout", "inlet and outlet phases, and the saturating duty's outlet");
@@ -102,6 +146,8 @@ int main(int argc, char** argv)
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return kExitUsage;
@@ -115,7 +161,18 @@ int main(int argc, char** argv)
         else if (*list_cmd) run_list(session, list);
         else if (*phase_cmd) run_phase(session, phase);
         else if (*inout_cmd) run_inout(session, inout);
+        else if (*search_cmd) run_search(session, search);
+        finish_standard_output();
+    } catch (const Interrupted&) {
         std::fflush(stdout);
+        return 128 + interrupt_signal();
+    } catch (const std::filesystem::filesystem_error& e) {
+        fmt::print(stderr, "vireo: {}\n", e.what());
+        return kExitFailure;
+    } catch (const std::system_error& e) {
+        // fmt's print reports a failed write to standard output so.
+        fmt::print(stderr, "vireo: cannot write to standard output: {}\n", e.code().message());
+        return kExitFailure;
     } catch (const UsageError& e) {
         std::fflush(stdout);
         fmt::print(stderr, "vireo: {}\n", e.what());
@@ -125,5 +182,6 @@ int main(int argc, char** argv)
         fmt::print(stderr, "vireo: {}\n", e.what());
         return kExitFailure;
     }
+    if (interrupted()) return 128 + interrupt_signal();
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "errors.h"
-#include "quantity.h"
+#include "vireohost.h"
 
 namespace vireo_cli {
 
@@ -19,35 +19,68 @@ constexpr double kNoCompressibilityRoot = -1.0;
 
 bool is_sentinel(double v, double sentinel) { return std::fabs(v - sentinel) <= 1e-12 * std::fabs(sentinel); }
 
-Value number(double v) { return Value{v, {}, {}, {}}; }
-Value not_available(std::string reason) { return Value{std::nullopt, {}, std::move(reason), {}}; }
+Value number(double v) { return Value{v, {}, {}, {}, {}, nullptr}; }
+Value not_available(std::string reason) { return Value{std::nullopt, {}, std::move(reason), {}, {}, nullptr}; }
 
-// An above-critical state: lib_phas then gives Tc and Pc as the saturation values.
-bool above_critical(const CriticalPoint& c, double T, double P)
+std::string out_text(void (*get)(const char*, char*), const std::string& name)
 {
-    return c.Tc && c.Pc && (T > *c.Tc || P > *c.Pc);
+    char out[128] = {};
+    get(name.c_str(), out);
+    return out;
 }
+
+// The stored temperature limits of each correlation, by property and phase
+// ("" for both phases), and whose record holds them: the fluid's own, or its
+// corresponding liquid or gas component, which the correlations run on.
+enum class Holder { own, liquid, gas };
+struct RangeSlots {
+    std::string_view key, phase;
+    Holder holder;
+    const char* low;
+    const char* high;
+};
+constexpr RangeSlots kRangeSlots[] = {
+    {"psat", "", Holder::own, "VapPTMin", "VapPTMax"},
+    {"den", "liquid", Holder::liquid, "DenLiqTMin", "DenLiqTMax"},
+    {"cp", "liquid", Holder::liquid, "CpLiqTMin", "CpLiqTMax"},
+    {"cp", "gas", Holder::gas, "CpVapTMin3", "CpVapTMax3"},
+    {"cpcv", "", Holder::gas, "CpVapTMin3", "CpVapTMax3"},
+    {"vis", "liquid", Holder::liquid, "VisLiqTMin", "VisLiqTMax"},
+    {"vis", "gas", Holder::gas, "VisVapTMin", "VisVapTMax"},
+    {"cond", "liquid", Holder::liquid, "KLiqTMin", "KLiqTMax"},
+    {"cond", "gas", Holder::gas, "KVapTMin", "KVapTMax"},
+    {"st", "", Holder::liquid, "SfTnTMin", "SfTnTMax"},
+    {"hvap", "", Holder::own, "HvapTMin", "HvapTMax"},
+    {"lat", "", Holder::own, "HvapTMin", "HvapTMax"},
+};
 
 }  // namespace
 
 const std::vector<PropertyInfo>& property_catalogue()
 {
     static const std::vector<PropertyInfo> catalogue = {
-        {"phase", "phase", "", "", "", "", true},
-        {"tsat", "saturation temperature at P", "K", "K", "K", "K"},
-        {"psat", "saturation pressure at T", "atm", "ATM", "kPa", "KPA"},
-        {"mw", "molecular weight", "g/mol", "", "g/mol", ""},
-        {"den", "density", "g/cm3", "G/CM3", "kg/m3", "KG/M3"},
-        {"z", "compressibility factor", "-", "", "-", ""},
-        {"cp", "heat capacity Cp", "cal/(g K)", "CAL/G/K", "kJ/(kg K)", "KJ/KG/K"},
-        {"cpcv", "Cp/Cv of the gas", "-", "", "-", ""},
-        {"vis", "viscosity", "P", "P", "Pa s", "PA S"},
-        {"cond", "thermal conductivity", "cal/(cm s K)", "CAL/CM/S/K", "W/(m K)", "W/M/K"},
-        {"st", "surface tension", "dyn/cm", "DYN/CM", "mN/m", "MN/M"},
-        {"hvap", "heat of vaporization", "cal/g", "CAL/G", "kJ/kg", "KJ/KG"},
-        {"lat", "latent heat (hvap x 1.799, as BTU/lb)", "BTU/lb", "BTU/LB", "kJ/kg", "KJ/KG"},
+        {"phase", "phase", true},
+        {"tsat", "saturation temperature at P"},
+        {"psat", "saturation pressure at T"},
+        {"mw", "molecular weight"},
+        {"den", "density"},
+        {"z", "compressibility factor Z"},
+        {"cp", "heat capacity Cp"},
+        {"cpcv", "heat capacity ratio Cp/Cv"},
+        {"vis", "viscosity"},
+        {"cond", "thermal conductivity"},
+        {"st", "surface tension"},
+        {"hvap", "heat of vaporization"},
+        {"lat", "latent heat (1.799 x hvap)"},
     };
     return catalogue;
+}
+
+const PropertyInfo* find_property(std::string_view key)
+{
+    for (const auto& p : property_catalogue())
+        if (p.key == key) return &p;
+    return nullptr;
 }
 
 std::vector<const PropertyInfo*> select_properties(const std::string& list)
@@ -61,9 +94,7 @@ std::vector<const PropertyInfo*> select_properties(const std::string& list)
     while (start <= list.size()) {
         const size_t comma = std::min(list.find(',', start), list.size());
         const std::string key = list.substr(start, comma - start);
-        const PropertyInfo* found = nullptr;
-        for (const auto& p : property_catalogue())
-            if (p.key == key) found = &p;
+        const PropertyInfo* found = find_property(key);
         if (!found) {
             std::string keys;
             for (const auto& p : property_catalogue()) {
@@ -102,6 +133,40 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
     char fluid_class[128] = {};
     solid_ = lib_comp_resolve_to_zak_fluid(fluid.name.c_str(), fluid_class) && std::string(fluid_class) == "Solid";
     critical_ = critical_point(fluid.name);
+    load_ranges();
+}
+
+// The stored ranges of a pure component's correlations, read once. A
+// mixture's correlations average its members', each over its own range:
+// no one range applies.
+void Evaluator::load_ranges()
+{
+    if (mixture_) return;
+    char path[256] = {};
+    lib_prop_init_get_pxprop_file_name(path);
+    const std::string liquid = out_text(lib_comp_get_corsp_liq, fluid_.name);
+    const std::string gas = out_text(lib_comp_get_corsp_gas, fluid_.name);
+    for (const auto& slots : kRangeSlots) {
+        const std::string& record = slots.holder == Holder::liquid ? liquid
+                                    : slots.holder == Holder::gas  ? gas
+                                                                   : fluid_.name;
+        if (record.empty()) continue;
+        double low = 0, high = 0;
+        char units[64] = {};
+        if (!vh_object_get_number(path, record.c_str(), slots.low, &low, units, sizeof units) ||
+            !vh_object_get_number(path, record.c_str(), slots.high, &high, units, sizeof units) ||
+            !std::isfinite(low) || !std::isfinite(high) || !(low < high))
+            continue;
+        ranges_.push_back({std::string(slots.key), std::string(slots.phase),
+                           TemperatureRange{low, high, record, slots.low, slots.high}});
+    }
+}
+
+const TemperatureRange* Evaluator::stored_range(std::string_view key, std::string_view phase) const
+{
+    for (const auto& r : ranges_)
+        if (r.key == key && (r.phase.empty() || r.phase == phase)) return &r.range;
+    return nullptr;
 }
 
 std::vector<Value> Evaluator::at(double T, double P) const
@@ -127,63 +192,100 @@ Evaluator::PhaseResult Evaluator::phase_at(double T, double P) const
 }
 
 // A value from an export without a stream form: for a stream it is the
-// primary fluid's, which the note says.
-Value Evaluator::from_named_form(double v) const
+// primary fluid's alone, which the note says.
+Value Evaluator::primary_only(double v) const
 {
     Value value = number(v);
-    if (fluid_.is_stream()) value.note = fmt::format("of {}; this export has no stream form", fluid_.name);
+    if (fluid_.is_stream()) value.note = fmt::format("primary fluid only ({}): no stream form", fluid_.name);
     return value;
+}
+
+std::optional<double> Evaluator::saturation_temperature(double P) const
+{
+    if (mixture_ || !critical_.Tc || !(P < *critical_.Pc)) return std::nullopt;
+    // Below the critical temperature lib_phas solves for the saturation
+    // temperature at P, whatever the temperature asked.
+    double tsat = 0, psat = 0;
+    char word[128] = {};
+    if (!lib_phas(fluid_.name.c_str(), *critical_.Tc, P, &tsat, &psat, word) || !(tsat > 0)) return std::nullopt;
+    return tsat;
+}
+
+std::optional<double> Evaluator::saturation_pressure(double T) const
+{
+    if (!critical_.Tc || T > *critical_.Tc) return std::nullopt;
+    double tsat = 0, psat = 0;
+    char word[128] = {};
+    if (!lib_phas(fluid_.name.c_str(), T, *critical_.Pc, &tsat, &psat, word) || !std::isfinite(psat)) return std::nullopt;
+    return psat;
+}
+
+// The saturation values and the phase. Above the critical temperature (or
+// pressure) lib_phas gives Tc and Pc in place of both; a saturation
+// temperature at a pressure below Pc exists all the same, and is asked for
+// at a temperature where lib_phas solves for it. Where a value does not
+// exist, it is not available, with the reason.
+Value Evaluator::saturation_value(std::string_view key, double T, double P, const PhaseResult& state) const
+{
+    if (!state.ok) return not_available("the fluid has no valid record");
+    const char* pseudo = mixture_ ? "pseudo-" : "";
+    const bool above_Tc = critical_.Tc && T > *critical_.Tc;
+    const bool above_Pc = critical_.Pc && P > *critical_.Pc;
+    if (key == "phase") {
+        Value v;
+        v.text = state.word;
+        if (above_Tc && above_Pc) v.note = fmt::format("supercritical: above the {}critical point", pseudo);
+        else if (above_Tc) v.note = fmt::format("above the {}critical temperature", pseudo);
+        else if (above_Pc) v.note = fmt::format("above the {}critical pressure, where lib_phas calls every state gas", pseudo);
+        if (fluid_.is_stream()) v.note += (v.note.empty() ? "" : "; ") + primary_only(0).note;
+        return v;
+    }
+    if (key == "tsat") {
+        if (mixture_)
+            return not_available("not defined for a mixture, which boils over a range");
+        if (!critical_.Pc) return not_available("the critical point is not known");
+        if (!(P < *critical_.Pc))
+            return not_available(fmt::format("none at or above the critical pressure (Pc {:.6g} atm)", *critical_.Pc));
+        double tsat = state.tsat;
+        if (above_Tc) {
+            const auto t = saturation_temperature(P);
+            tsat = t ? *t : 0;
+        }
+        if (!(tsat > 0)) return not_available("the saturation solve found no temperature at this pressure");
+        return primary_only(tsat);
+    }
+    // psat
+    if (!critical_.Tc) return not_available("the critical point is not known");
+    if (above_Tc)
+        return not_available(
+            fmt::format("none above the {}critical temperature (Tc {:.6g} K)", pseudo, *critical_.Tc));
+    double psat = state.psat;
+    if (above_Pc) {
+        const auto p = saturation_pressure(T);
+        if (!p) return not_available("the vapour-pressure equation gives no value");
+        psat = *p;
+    }
+    Value v = primary_only(psat);
+    if (mixture_) {
+        const std::string bubble = "the members' vapour pressures weighted by mole fraction";
+        v.note = v.note.empty() ? bubble : bubble + "; " + v.note;
+    }
+    return v;
 }
 
 Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseResult& state) const
 {
     const char* name = fluid_.name.c_str();
     if (key == "phase" || key == "tsat" || key == "psat") {
-        if (!state.ok) return not_available("the fluid has no valid record");
-        if (key == "phase") {
-            Value v = from_named_form(0);
-            v.number.reset();
-            v.text = state.word;
-            return v;
-        }
-        const bool critical = above_critical(critical_, T, P);
-        if (key == "tsat") {
-            if (mixture_) return not_available("not defined for a mixture");
-            if (!critical && !(state.tsat > 0)) return not_available("no saturation temperature found at this pressure");
-            Value v = from_named_form(state.tsat);
-            if (critical) v.note = "the critical temperature: the state is above the critical point";
-            return v;
-        }
-        Value v = from_named_form(state.psat);
-        if (critical) v.note = mixture_ ? "the pseudo-critical pressure: the state is above it or above the "
-                                          "pseudo-critical temperature"
-                                        : "the critical pressure: the state is above the critical point";
+        Value v = saturation_value(key, T, P, state);
+        if (key == "psat" && v.number) v.range = stored_range("psat", "");
         return v;
     }
     if (key == "mw") {
         const double v = fluid_.is_stream() ? lib_mw_for_stream(fluid_.stream) : lib_mw(name);
-        return is_sentinel(v, kNotAvailable) ? not_available("no molecular weight") : number(v);
+        return is_sentinel(v, kNotAvailable) || !(v > 0) ? not_available("no molecular weight") : number(v);
     }
-    if (key == "cpcv") {
-        const double v = lib_sp_heat_ratio(name, T, P);
-        if (v == 0 || is_sentinel(v, kNotAvailable))
-            return not_available(solid_ ? "a solid has no fluid properties" : "the gas heat capacity is not available "
-                                                                              "or does not exceed R/M");
-        return from_named_form(v);
-    }
-    if (key == "hvap") {
-        const double v = lib_hvap(name, T, P);
-        if (is_sentinel(v, kNotAvailable)) return not_available("no heat-of-vaporization data");
-        Value value = from_named_form(v);
-        if (v == 0) value.note = "it vanishes at and above this temperature";
-        return value;
-    }
-    if (key == "lat") {
-        const double v = lib_lat(name, T, P);
-        if (is_sentinel(v, kLatentHeatNotAvailable) || is_sentinel(v, kNotAvailable))
-            return not_available("the heat of vaporization is not available");
-        return from_named_form(v);
-    }
+    // The phase whose properties are asked: the one chosen, or lib_phas's.
     std::string phase;
     switch (choice_) {
         case PhaseChoice::liquid: phase = "liquid"; break;
@@ -193,7 +295,41 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
             phase = state.word;
             break;
     }
-    return per_phase(key, T, P, phase);
+    if (key == "cpcv") {
+        const double v = lib_sp_heat_ratio(name, T, P);
+        if (v == 0 || is_sentinel(v, kNotAvailable))
+            return not_available(solid_ ? "a solid has no fluid properties"
+                                        : "the gas heat capacity is not available or does not exceed R/M");
+        Value value = primary_only(v);
+        value.range = stored_range("cpcv", "");
+        if (phase == "liquid") {
+            value.label = "Cp/Cv of the gas correlation";
+            value.note = "the state is liquid: this is the gas's ratio at this T and P, not the liquid's" +
+                         (value.note.empty() ? "" : "; " + value.note);
+        } else {
+            value.label = "Cp/Cv of the gas";
+        }
+        return value;
+    }
+    if (key == "hvap") {
+        const double v = lib_hvap(name, T, P);
+        if (is_sentinel(v, kNotAvailable)) return not_available("no heat-of-vaporization data");
+        Value value = primary_only(v);
+        value.range = stored_range("hvap", "");
+        if (v == 0) value.note = "it vanishes at and above this temperature" + (value.note.empty() ? "" : "; " + value.note);
+        return value;
+    }
+    if (key == "lat") {
+        const double v = lib_lat(name, T, P);
+        if (is_sentinel(v, kLatentHeatNotAvailable) || is_sentinel(v, kNotAvailable))
+            return not_available("the heat of vaporization is not available");
+        Value value = primary_only(v);
+        value.range = stored_range("lat", "");
+        return value;
+    }
+    Value v = per_phase(key, T, P, phase);
+    if (v.number) v.range = stored_range(key, phase);
+    return v;
 }
 
 Value Evaluator::per_phase(std::string_view key, double T, double P, const std::string& phase) const
@@ -214,7 +350,14 @@ Value Evaluator::per_phase(std::string_view key, double T, double P, const std::
     const bool sentinel = is_sentinel(v, kNotAvailable) ||
                           (key == "vis" && is_sentinel(v, kLiquidViscosityNotAvailable));
     if (sentinel) return not_available(liquid_reason(T, phase));
-    return key == "z" ? from_named_form(v) : number(v);
+    if (key != "z") return number(v);
+    // The cubic's root nearest the ideal gas, whatever the phase asked.
+    Value z = primary_only(v);
+    if (phase == "liquid") {
+        z.label = "Z (gas root of the cubic)";
+        z.note = "the state is liquid: the liquid root is not computed" + (z.note.empty() ? "" : "; " + z.note);
+    }
+    return z;
 }
 
 std::string Evaluator::liquid_reason(double T, const std::string& phase) const
@@ -224,17 +367,6 @@ std::string Evaluator::liquid_reason(double T, const std::string& phase) const
         return fmt::format("liquid above the {}critical temperature (Tc {:.6g} K)", mixture_ ? "pseudo-" : "",
                            *critical_.Tc);
     return {};
-}
-
-std::string_view output_unit(const PropertyInfo& property, bool si)
-{
-    return si ? property.si_unit : property.unit;
-}
-
-double in_output_unit(const PropertyInfo& property, double value, bool si)
-{
-    if (!si || property.host_unit.empty() || property.host_unit == property.si_host_unit) return value;
-    return convert_units(value, std::string(property.host_unit), std::string(property.si_host_unit));
 }
 
 }  // namespace vireo_cli

@@ -1,5 +1,8 @@
-// The properties the program reports, each read from one export, with the
-// library's not-available results turned into "n/a" and a reason.
+// The properties the command and the Python package report, each read from
+// one export, with the library's not-available results turned into "n/a"
+// and a reason, and every value labelled for what it is. Both front-ends
+// evaluate through this one class, so that they give the same answer to the
+// same question.
 #pragma once
 
 #include <optional>
@@ -7,22 +10,20 @@
 #include <string_view>
 #include <vector>
 
-#include "session.h"
+#include "fluid.h"
 
 namespace vireo_cli {
 
 struct PropertyInfo {
-    std::string_view key;       // the name used in --props, CSV and JSON
-    std::string_view label;     // the name in reports and plots
-    std::string_view unit;      // the library's unit, as printed
-    std::string_view host_unit; // the same unit in the host's dialect ("" for none)
-    std::string_view si_unit;   // the SI unit printed with --si
-    std::string_view si_host_unit;
-    bool text = false;          // the phase word
+    std::string_view key;    // the name used in --props, --units, CSV and JSON
+    std::string_view label;  // the name in reports and plots
+    bool text = false;       // the phase word
 };
 
 // Every property, in report order.
 const std::vector<PropertyInfo>& property_catalogue();
+// The catalogue entry of a key, or null.
+const PropertyInfo* find_property(std::string_view key);
 // The catalogue entries named in a comma-separated list ("den,vis"), or all;
 // UsageError for an unknown key.
 std::vector<const PropertyInfo*> select_properties(const std::string& list);
@@ -30,13 +31,25 @@ std::vector<const PropertyInfo*> select_properties(const std::string& list);
 enum class PhaseChoice { automatic, liquid, gas };
 PhaseChoice parse_phase_choice(const std::string& text);
 
+// A stored temperature range of a correlation (its TMin and TMax slots).
+struct TemperatureRange {
+    double low = 0, high = 0;
+    std::string record;              // the record that holds it
+    std::string low_slot, high_slot; // "DenLiqTMin", "DenLiqTMax"
+    bool contains(double T) const { return T >= low && T <= high; }
+};
+
 // One property value: a number, the phase word, or not available.
 struct Value {
     std::optional<double> number;
     std::string text;    // the phase word
     std::string reason;  // why it is not available, when known
     std::string note;    // how to read an available value
+    std::string label;   // what the value is, where the catalogue's label would not say it
+    const TemperatureRange* range = nullptr;  // the stored range of the correlation used, when known
     bool available() const { return number.has_value() || !text.empty(); }
+    // Evaluated at a temperature outside its correlation's stored range.
+    bool extrapolated(double T) const { return number && range && !range->contains(T); }
 };
 
 // The critical point as the library sees it: lib_phas above the critical
@@ -53,6 +66,17 @@ public:
     // One value per selected property, in selection order.
     std::vector<Value> at(double T, double P) const;
     const std::vector<const PropertyInfo*>& properties() const { return properties_; }
+    const Fluid& fluid() const { return fluid_; }
+    PhaseChoice choice() const { return choice_; }
+    bool is_mixture() const { return mixture_; }
+    const CriticalPoint& critical() const { return critical_; }
+    // The saturation temperature at P and the saturation pressure at T, where
+    // they exist (a pure component below its critical point).
+    std::optional<double> saturation_temperature(double P) const;
+    std::optional<double> saturation_pressure(double T) const;
+    // The stored range of the correlation a property uses in a phase
+    // ("liquid" or "gas"), when the data set holds one.
+    const TemperatureRange* stored_range(std::string_view key, std::string_view phase) const;
 
 private:
     struct PhaseResult {
@@ -62,9 +86,11 @@ private:
     };
     PhaseResult phase_at(double T, double P) const;
     Value value_of(std::string_view key, double T, double P, const PhaseResult& state) const;
+    Value saturation_value(std::string_view key, double T, double P, const PhaseResult& state) const;
     Value per_phase(std::string_view key, double T, double P, const std::string& phase) const;
     std::string liquid_reason(double T, const std::string& phase) const;
-    Value from_named_form(double v) const;
+    Value primary_only(double v) const;
+    void load_ranges();
 
     const Fluid& fluid_;
     PhaseChoice choice_;
@@ -72,10 +98,11 @@ private:
     bool mixture_ = false;
     bool solid_ = false;
     CriticalPoint critical_;
+    struct StoredRange {
+        std::string key, phase;
+        TemperatureRange range;
+    };
+    std::vector<StoredRange> ranges_;
 };
-
-// The value in the unit printed: the library's, or SI through the units service.
-double in_output_unit(const PropertyInfo& property, double value, bool si);
-std::string_view output_unit(const PropertyInfo& property, bool si);
 
 }  // namespace vireo_cli

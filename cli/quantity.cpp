@@ -1,7 +1,10 @@
 #include "quantity.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -40,16 +43,45 @@ NumberAndUnit split_number_and_unit(std::string_view text, std::string_view argu
     return {number, std::string(rest)};
 }
 
-double to_library_unit(const NumberAndUnit& q, const char* library_unit, std::string_view argument,
-                       std::string_view text)
+bool same_text_ignoring_case(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// A gauge pressure unit ("psig", "barg", "kPa g", "bar gauge") and the
+// absolute unit it is relative to; nullopt for any other text.
+std::optional<std::string> gauge_base(std::string_view unit)
+{
+    for (const std::string_view suffix : {" gauge", "gauge", " g", "g"}) {
+        if (unit.size() <= suffix.size()) continue;
+        if (!same_text_ignoring_case(unit.substr(unit.size() - suffix.size()), suffix)) continue;
+        return std::string(trim(unit.substr(0, unit.size() - suffix.size())));
+    }
+    return std::nullopt;
+}
+
+bool converts(const std::string& from, const char* to, double in, double& out)
+{
+    return units_adjust(from.c_str(), to, &in, &out, nullptr, nullptr, nullptr) == 0 && std::isfinite(out);
+}
+
+double to_library_unit(const NumberAndUnit& q, Quantity quantity, std::string_view argument, std::string_view text)
 {
     if (q.unit.empty()) return q.number;
+    const char* library_unit = quantity == Quantity::temperature ? "K" : "ATM";
     double out = 0;
-    if (units_adjust(q.unit.c_str(), library_unit, &q.number, &out, nullptr, nullptr, nullptr) != 0 ||
-        !std::isfinite(out))
-        throw UsageError(fmt::format("{}: unknown unit '{}' in '{}' (not convertible to {})", argument, q.unit,
-                                     text, library_unit));
-    return out;
+    const std::string unit = host_unit_text(q.unit, quantity);
+    if (converts(unit, library_unit, q.number, out)) return out;
+    // Gauge pressures are relative to one standard atmosphere.
+    if (quantity == Quantity::pressure) {
+        if (const auto base = gauge_base(q.unit); base && !base->empty() && converts(*base, library_unit, q.number, out))
+            return out + kStandardAtmosphere;
+    }
+    throw UsageError(fmt::format("{}: unknown unit '{}' in '{}' (not convertible to {})", argument, q.unit, text,
+                                 quantity == Quantity::temperature ? "K" : "atm"));
 }
 
 double checked(double value, Quantity quantity, std::string_view argument, std::string_view text)
@@ -64,11 +96,23 @@ double checked(double value, Quantity quantity, std::string_view argument, std::
 double parse_quantity(std::string_view text, Quantity quantity, std::string_view argument)
 {
     const NumberAndUnit q = split_number_and_unit(text, argument);
-    const char* unit = quantity == Quantity::temperature ? "K" : "ATM";
-    return checked(to_library_unit(q, unit, argument, text), quantity, argument, text);
+    return checked(to_library_unit(q, quantity, argument, text), quantity, argument, text);
 }
 
 }  // namespace
+
+std::string host_unit_text(std::string_view unit, Quantity quantity)
+{
+    const std::string_view u = trim(unit);
+    if (quantity == Quantity::temperature) {
+        // A lone C, F or R is a temperature scale here (the units service
+        // reads "C" as the coulomb).
+        for (const auto& [typed, host] : {std::pair{"C", "DEG C"}, {"F", "DEG F"}, {"R", "DEG R"}, {"°C", "DEG C"},
+                                          {"°F", "DEG F"}, {"°R", "DEG R"}})
+            if (same_text_ignoring_case(u, typed)) return host;
+    }
+    return std::string(u);
+}
 
 double convert_units(double value, const std::string& from, const std::string& to)
 {
@@ -89,24 +133,23 @@ double parse_pressure(std::string_view text, std::string_view argument)
     return parse_quantity(text, Quantity::pressure, argument);
 }
 
-std::vector<double> parse_sweep(std::string_view text, Quantity quantity, std::string_view argument)
+SweepRange parse_sweep(std::string_view text, Quantity quantity, std::string_view argument)
 {
     const auto first = text.find(':');
     const auto second = first == std::string_view::npos ? first : text.find(':', first + 1);
     if (second == std::string_view::npos || text.find(':', second + 1) != std::string_view::npos)
         throw UsageError(fmt::format("{}: '{}' is not of the form A:B:N", argument, text));
-    const double a = parse_quantity(text.substr(0, first), quantity, argument);
-    const double b = parse_quantity(text.substr(first + 1, second - first - 1), quantity, argument);
+    SweepRange range;
+    range.a = parse_quantity(text.substr(0, first), quantity, argument);
+    range.b = parse_quantity(text.substr(first + 1, second - first - 1), quantity, argument);
     const std::string_view count_text = trim(text.substr(second + 1));
     long count = 0;
     const auto [end, ec] = std::from_chars(count_text.data(), count_text.data() + count_text.size(), count);
     if (ec != std::errc() || end != count_text.data() + count_text.size() || count < 1 || count > 100'000'000)
         throw UsageError(fmt::format("{}: the point count '{}' is not a whole number from 1 to 100000000",
                                      argument, count_text));
-    std::vector<double> values(static_cast<size_t>(count));
-    for (long i = 0; i < count; ++i)
-        values[static_cast<size_t>(i)] = count == 1 ? a : a + (b - a) * static_cast<double>(i) / static_cast<double>(count - 1);
-    return values;
+    range.n = static_cast<size_t>(count);
+    return range;
 }
 
 }  // namespace vireo_cli

@@ -5,7 +5,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+#include <cstddef>
 
 namespace vireo_cli {
 
@@ -13,16 +13,35 @@ namespace vireo_cli {
 // units_adjust; throws Failure when the service cannot.
 double convert_units(double value, const std::string& from, const std::string& to);
 
-// "300", "80 DEG C" -> kelvin; refuses T <= 0 K, NaN and unknown units
-// (UsageError naming `argument`).
-double parse_temperature(std::string_view text, std::string_view argument);
-// "1", "150 PSIA" -> atm; refuses P < 0, NaN and unknown units.
-double parse_pressure(std::string_view text, std::string_view argument);
-
 enum class Quantity { temperature, pressure };
 
-// "A:B:N": N evenly spaced values from A to B (A and B each a quantity with
-// an optional unit); N is at least 1.
-std::vector<double> parse_sweep(std::string_view text, Quantity quantity, std::string_view argument);
+// One standard atmosphere, the reference of gauge pressures, in atm.
+constexpr double kStandardAtmosphere = 1.0;
+
+// The unit text handed to the units service for a unit as an engineer types
+// it: for temperatures a lone "C", "F" or "R" (or with a degree sign) is that
+// scale ("DEG C"); anything else is passed on as typed.
+std::string host_unit_text(std::string_view unit, Quantity quantity);
+
+// "300", "27 C", "80 DEG C" -> kelvin; refuses T <= 0 K, NaN and unknown
+// units (UsageError naming `argument`).
+double parse_temperature(std::string_view text, std::string_view argument);
+// "1", "150 PSIA", "300 kPa" -> atm; a gauge unit ("5 barg", "50 psig",
+// "2 bar gauge") is relative to one standard atmosphere. Refuses P < 0, NaN
+// and unknown units.
+double parse_pressure(std::string_view text, std::string_view argument);
+
+// N evenly spaced values from A to B, made one at a time.
+struct SweepRange {
+    double a = 0, b = 0;
+    size_t n = 1;
+    double at(size_t i) const
+    {
+        return n == 1 ? a : a + (b - a) * static_cast<double>(i) / static_cast<double>(n - 1);
+    }
+};
+
+// "A:B:N" (A and B each a quantity with an optional unit); N is at least 1.
+SweepRange parse_sweep(std::string_view text, Quantity quantity, std::string_view argument);
 
 }  // namespace vireo_cli

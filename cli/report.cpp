@@ -2,34 +2,31 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include <fmt/format.h>
 
 #include "commands.h"
 #include "errors.h"
 #include "format.h"
+#include "interrupt.h"
+#include "output.h"
 #include "plot.h"
 #include "properties.h"
 #include "quantity.h"
+#include "report_text.h"
+#include "units.h"
 
 namespace vireo_cli {
 
 namespace {
 
-
-// "n/a (reason)", the phase word, or the number in the output unit.
-std::string human_value(const PropertyInfo& p, const Value& v, const OutputOptions& out)
-{
-    if (!v.available()) return "n/a";
-    if (p.text) return v.text;
-    return human_number(in_output_unit(p, *v.number, out.si), out.digits);
-}
-
-std::string json_value(const PropertyInfo& p, const Value& v, bool si)
+std::string json_value(const PropertyInfo& p, const Value& v, const OutputUnits& u)
 {
     if (p.text) return v.text.empty() ? "null" : json_string(v.text);
-    return json_number(v.number ? std::optional<double>(in_output_unit(p, *v.number, si)) : std::nullopt);
+    return json_number(v.number ? std::optional<double>(u.value(p.key, *v.number)) : std::nullopt);
 }
 
 std::string stream_json(const Fluid& fluid)
@@ -39,50 +36,52 @@ std::string stream_json(const Fluid& fluid)
                        json_string(fluid.stream_object));
 }
 
-void print_props_text(const Fluid& fluid, double T, double P, const std::string& phase, const Evaluator& e,
-                      const std::vector<Value>& values, const OutputOptions& out)
+std::string units_name(const OutputOptions& out)
 {
-    fmt::print("{} at T = {} K, P = {} atm (phase: {})\n", fluid.label(), human_number(T, out.digits),
-               human_number(P, out.digits), phase == "auto" ? std::string("from lib_phas") : "the " + phase + "'s properties, by --phase");
-    for (size_t i = 0; i < values.size(); ++i) {
-        const PropertyInfo& p = *e.properties()[i];
-        const Value& v = values[i];
-        std::string line = fmt::format("  {:<40} {:>14} {:<13}", p.label, human_value(p, v, out),
-                                       v.available() ? output_unit(p, out.si) : "");
-        if (!v.available() && !v.reason.empty()) line += "(" + v.reason + ")";
-        if (v.available() && !v.note.empty()) line += "(" + v.note + ")";
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        fmt::print("{}\n", line);
-    }
+    if (!out.units.empty()) return "chosen";
+    return out.si ? "SI" : "library";
 }
 
-void print_props_json(const Fluid& fluid, double T, double P, const std::string& phase, const Evaluator& e,
-                      const std::vector<Value>& values, const OutputOptions& out)
+std::string quantity_json(const OutputUnits& u, std::string_view key, double value)
 {
+    return fmt::format("{{\"value\": {}, \"unit\": {}}}", json_number(u.value(key, value)), json_string(u.shown(key)));
+}
+
+// One property of a JSON report: label, value, unit, and why it is not
+// available or how to read it.
+std::string property_json(const PropertyInfo& p, const Value& v, const OutputUnits& u)
+{
+    std::string out = fmt::format("{{\"label\": {}, \"value\": {}, \"unit\": {}", json_string(label_of(p, v)),
+                                  json_value(p, v, u), json_string(u.shown(p.key)));
+    if (!v.reason.empty()) out += fmt::format(", \"reason\": {}", json_string(v.reason));
+    if (!v.note.empty()) out += fmt::format(", \"note\": {}", json_string(v.note));
+    return out + "}";
+}
+
+void print_props_json(const Evaluator& e, double T, double P, const std::string& phase, const std::vector<Value>& values,
+                      const OutputUnits& u, const OutputOptions& out)
+{
+    const Fluid& fluid = e.fluid();
     fmt::print("{{\n  \"fluid\": {},\n  \"stream\": {},\n", json_string(fluid.name), stream_json(fluid));
-    fmt::print("  \"T\": {{\"value\": {}, \"unit\": \"K\"}},\n", json_number(T));
-    fmt::print("  \"P\": {{\"value\": {}, \"unit\": \"atm\"}},\n", json_number(P));
+    fmt::print("  \"T\": {},\n  \"P\": {},\n", quantity_json(u, "T", T), quantity_json(u, "P", P));
     fmt::print("  \"phase_choice\": {},\n  \"units\": {},\n  \"properties\": {{\n", json_string(phase),
-               json_string(out.si ? "SI" : "library"));
+               json_string(units_name(out)));
     for (size_t i = 0; i < values.size(); ++i) {
         const PropertyInfo& p = *e.properties()[i];
-        const Value& v = values[i];
-        fmt::print("    {}: {{\"label\": {}, \"value\": {}, \"unit\": {}", json_string(p.key), json_string(p.label),
-                   json_value(p, v, out.si), json_string(output_unit(p, out.si)));
-        if (!v.reason.empty()) fmt::print(", \"reason\": {}", json_string(v.reason));
-        if (!v.note.empty()) fmt::print(", \"note\": {}", json_string(v.note));
-        fmt::print("}}{}\n", i + 1 < values.size() ? "," : "");
+        fmt::print("    {}: {}{}\n", json_string(p.key), property_json(p, values[i], u), i + 1 < values.size() ? "," : "");
     }
     fmt::print("  }}\n}}\n");
 }
 
-// The sweep's states: the swept variable's values and the fixed other one.
+// The sweep's states: the swept variable's values, made one at a time, and
+// the fixed other one.
 struct Sweep {
     bool over_T = true;
-    std::vector<double> values;
+    SweepRange values;
     double fixed = 0;
-    double T(size_t i) const { return over_T ? values[i] : fixed; }
-    double P(size_t i) const { return over_T ? fixed : values[i]; }
+    size_t size() const { return values.n; }
+    double T(size_t i) const { return over_T ? values.at(i) : fixed; }
+    double P(size_t i) const { return over_T ? fixed : values.at(i); }
 };
 
 Sweep parse_table_sweep(const TableOptions& o)
@@ -104,125 +103,204 @@ Sweep parse_table_sweep(const TableOptions& o)
     return s;
 }
 
-// A progress line on standard error, shown only on a terminal and only once
-// the sweep has run for over a second.
+// A progress bar on standard error while the rows go elsewhere: shown only
+// when standard error is a terminal and the rows do not go to it, and only
+// once the sweep has run for half a second.
 class Progress {
 public:
-    explicit Progress(size_t total) : total_(total), start_(Clock::now()), terminal_(isatty(STDERR_FILENO) == 1) {}
+    Progress(size_t total, bool rows_to_terminal)
+        : total_(total), start_(Clock::now()),
+          shown_on_(isatty(STDERR_FILENO) == 1 && !(rows_to_terminal && isatty(STDOUT_FILENO) == 1))
+    {
+    }
     void update(size_t done)
     {
-        if (!terminal_ || (done & 255) != 0) return;
+        if (!shown_on_ || (done & 63) != 0) return;
         const auto now = Clock::now();
-        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(200)) return;
+        if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        shown_ = true;
-        std::fprintf(stderr, "\rvireo: %zu of %zu points", done, total_);
+        drawn_ = true;
+        constexpr int kWidth = 30;
+        const double fraction = static_cast<double>(done) / static_cast<double>(total_);
+        const int filled = static_cast<int>(fraction * kWidth);
+        std::fprintf(stderr, "\r[%.*s%*s] %3d%%  %zu of %zu rows", filled, "##############################",
+                     kWidth - filled, "", static_cast<int>(fraction * 100), done, total_);
         std::fflush(stderr);
     }
     ~Progress()
     {
-        if (shown_) std::fprintf(stderr, "\r%*s\r", 40, "");
+        if (drawn_) std::fprintf(stderr, "\r%*s\r", 72, "");
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     size_t total_;
     Clock::time_point start_, last_{};
-    bool terminal_;
-    bool shown_ = false;
+    bool shown_on_;
+    bool drawn_ = false;
 };
 
-void write_csv_header(const Evaluator& e, const OutputOptions& out)
+std::string column_title(std::string_view key, std::string_view unit)
 {
-    std::string line = "T [K],P [atm]";
-    for (const PropertyInfo* p : e.properties()) {
-        const std::string_view unit = output_unit(*p, out.si);
-        line += "," + csv_field(unit.empty() ? std::string(p->key) : fmt::format("{} [{}]", p->key, unit));
-    }
-    fmt::print("{}\n", line);
+    return unit.empty() ? std::string(key) : fmt::format("{} [{}]", key, unit);
 }
 
-std::string csv_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputOptions& out)
+std::string csv_header(const Evaluator& e, const OutputUnits& u)
 {
-    std::string line = csv_number(T) + "," + csv_number(P);
+    std::string line = csv_field(column_title("T", u.shown("T")));
+    line += ',';
+    line += csv_field(column_title("P", u.shown("P")));
+    for (const PropertyInfo* p : e.properties()) {
+        line += ',';
+        line += csv_field(column_title(p->key, u.shown(p->key)));
+    }
+    return line;
+}
+
+std::string csv_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputUnits& u)
+{
+    std::string line = csv_number(u.value("T", T)) + "," + csv_number(u.value("P", P));
     for (size_t i = 0; i < values.size(); ++i) {
         const PropertyInfo& p = *e.properties()[i];
         line += ',';
         if (p.text) line += csv_field(values[i].text);
-        else if (values[i].number) line += csv_number(in_output_unit(p, *values[i].number, out.si));
+        else if (values[i].number) line += csv_number(u.value(p.key, *values[i].number));
     }
     return line;
 }
 
 constexpr int kColumnGap = 2;
 
-int column_width(const PropertyInfo& p, const OutputOptions& out)
+int column_width(std::string_view key, std::string_view unit, int digits)
 {
-    const int label = static_cast<int>(std::max(p.key.size(), output_unit(p, out.si).size() + 2));
-    return std::max(label, out.digits + 7) + kColumnGap;
+    const int label = static_cast<int>(std::max(key.size(), unit.size() + 2));
+    return std::max(label, digits + 7) + kColumnGap;
 }
 
-void write_text_header(const Evaluator& e, const OutputOptions& out)
+std::vector<std::string> text_header(const Evaluator& e, const OutputUnits& u, int digits)
 {
-    const int w = out.digits + 7 + kColumnGap;
-    std::string keys = fmt::format("{:>{}}{:>{}}", "T", w, "P", w);
-    std::string units = fmt::format("{:>{}}{:>{}}", "[K]", w, "[atm]", w);
-    for (const PropertyInfo* p : e.properties()) {
-        const int pw = column_width(*p, out);
-        const std::string_view unit = output_unit(*p, out.si);
-        keys += fmt::format("{:>{}}", p->key, pw);
-        units += fmt::format("{:>{}}", unit.empty() ? std::string() : fmt::format("[{}]", unit), pw);
+    std::string keys, units;
+    auto add = [&](std::string_view key, std::string_view unit) {
+        const int w = column_width(key, unit, digits);
+        keys += fmt::format("{:>{}}", key, w);
+        units += fmt::format("{:>{}}", unit.empty() ? std::string() : fmt::format("[{}]", unit), w);
+    };
+    add("T", u.shown("T"));
+    add("P", u.shown("P"));
+    for (const PropertyInfo* p : e.properties()) add(p->key, u.shown(p->key));
+    return {keys, units};
+}
+
+std::string text_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputUnits& u,
+                     int digits)
+{
+    const ReportStyle style{&u, digits};
+    std::string line = fmt::format("{:>{}}", human_number(u.value("T", T), digits), column_width("T", u.shown("T"), digits));
+    line += fmt::format("{:>{}}", human_number(u.value("P", P), digits), column_width("P", u.shown("P"), digits));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const PropertyInfo& p = *e.properties()[i];
+        line += fmt::format("{:>{}}", human_value(p, values[i], style), column_width(p.key, u.shown(p.key), digits));
     }
-    fmt::print("{}\n{}\n", keys, units);
-}
-
-std::string text_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputOptions& out)
-{
-    const int w = out.digits + 7 + kColumnGap;
-    std::string line = fmt::format("{:>{}}{:>{}}", human_number(T, out.digits), w, human_number(P, out.digits), w);
-    for (size_t i = 0; i < values.size(); ++i)
-        line += fmt::format("{:>{}}", human_value(*e.properties()[i], values[i], out), column_width(*e.properties()[i], out));
     return line;
 }
 
-std::string json_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputOptions& out)
+std::string json_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputUnits& u)
 {
-    std::string line = fmt::format("[{}, {}", json_number(T), json_number(P));
+    std::string line = fmt::format("[{}, {}", json_number(u.value("T", T)), json_number(u.value("P", P)));
     for (size_t i = 0; i < values.size(); ++i) {
         line += ", ";
-        line += json_value(*e.properties()[i], values[i], out.si);
+        line += json_value(*e.properties()[i], values[i], u);
     }
     line += ']';
     return line;
 }
 
-void write_json_head(const Fluid& fluid, const Sweep& s, const TableOptions& o, const Evaluator& e)
+std::vector<std::string> json_head(const Sweep& s, const TableOptions& o, const Evaluator& e, const OutputUnits& u)
 {
-    fmt::print("{{\n  \"fluid\": {},\n  \"stream\": {},\n  \"sweep\": {},\n  \"phase_choice\": {},\n", json_string(fluid.name),
-               stream_json(fluid), json_string(s.over_T ? "T" : "P"), json_string(o.phase));
-    fmt::print("  \"units\": {},\n  \"columns\": [{{\"key\": \"T\", \"unit\": \"K\"}}, {{\"key\": \"P\", \"unit\": \"atm\"}}",
-               json_string(o.out.si ? "SI" : "library"));
+    const Fluid& fluid = e.fluid();
+    std::vector<std::string> lines;
+    lines.push_back("{");
+    lines.push_back(fmt::format("  \"fluid\": {},", json_string(fluid.name)));
+    lines.push_back(fmt::format("  \"stream\": {},", stream_json(fluid)));
+    lines.push_back(fmt::format("  \"sweep\": {},", json_string(s.over_T ? "T" : "P")));
+    lines.push_back(fmt::format("  \"phase_choice\": {},", json_string(o.phase)));
+    lines.push_back(fmt::format("  \"units\": {},", json_string(units_name(o.out))));
+    std::string columns = fmt::format("  \"columns\": [{{\"key\": \"T\", \"unit\": {}}}, {{\"key\": \"P\", \"unit\": {}}}",
+                                      json_string(u.shown("T")), json_string(u.shown("P")));
     for (const PropertyInfo* p : e.properties())
-        fmt::print(", {{\"key\": {}, \"unit\": {}}}", json_string(p->key), json_string(output_unit(*p, o.out.si)));
-    fmt::print("],\n  \"rows\": [\n");
+        columns += fmt::format(", {{\"key\": {}, \"unit\": {}}}", json_string(p->key), json_string(u.shown(p->key)));
+    lines.push_back(columns + "],");
+    lines.push_back("  \"rows\": [");
+    return lines;
 }
 
-PlotRequest plot_request(const Fluid& fluid, const Sweep& s, const Evaluator& e, const OutputOptions& out,
-                         const std::string& file)
+std::string axis_label(std::string_view name, std::string_view unit)
 {
-    PlotRequest r;
-    r.file = file;
-    r.x = s.values;
-    r.x_label = s.over_T ? "temperature T [K]" : "pressure P [atm]";
-    r.title = s.over_T ? fmt::format("{} at P = {} atm", fluid.label(), human_number(s.fixed, out.digits))
-                       : fmt::format("{} at T = {} K", fluid.label(), human_number(s.fixed, out.digits));
+    return unit.empty() ? std::string(name) : fmt::format("{} [{}]", name, unit);
+}
+
+std::string state_text(const OutputUnits& u, std::string_view key, double value)
+{
+    return fmt::format("{} {}", human_number(u.value(key, value), 5), u.shown(key));
+}
+
+// The plot of a sweep: a panel per numeric property, the saturation and
+// critical lines across all, each correlation's stored range in its panel.
+std::unique_ptr<SweepPlot> sweep_plot(const Evaluator& e, const Sweep& s, const OutputUnits& u, const std::string& file)
+{
+    const Fluid& fluid = e.fluid();
+    const std::string x_key = s.over_T ? "T" : "P";
+    const std::string x_label = axis_label(s.over_T ? "temperature T" : "pressure P", u.shown(x_key));
+    const std::string title = s.over_T ? fmt::format("{} at P = {}", fluid.label(), state_text(u, "P", s.fixed))
+                                       : fmt::format("{} at T = {}", fluid.label(), state_text(u, "T", s.fixed));
+    std::vector<PlotPanel> panels;
     for (const PropertyInfo* p : e.properties()) {
         if (p->text) continue;
-        const std::string_view unit = output_unit(*p, out.si);
-        r.series.push_back({unit == "-" || unit.empty() ? std::string(p->label) : fmt::format("{} [{}]", p->label, unit), {}});
+        PlotPanel panel{axis_label(p->label, u.shown(p->key)), {}};
+        if (s.over_T) {
+            for (const char* phase : {"liquid", "gas"}) {
+                const TemperatureRange* r = e.stored_range(p->key, phase);
+                if (!r) continue;
+                const bool shared = r == e.stored_range(p->key, phase[0] == 'l' ? "gas" : "liquid");
+                if (shared && phase[0] == 'g') continue;
+                const std::string whose = shared ? "" : std::string(phase) + " ";
+                panel.marks.push_back({u.value("T", r->low), fmt::format("{}{} {}", whose, r->low_slot, state_text(u, "T", r->low))});
+                panel.marks.push_back({u.value("T", r->high), fmt::format("{}{} {}", whose, r->high_slot, state_text(u, "T", r->high))});
+            }
+        }
+        panels.push_back(std::move(panel));
     }
-    if (r.series.empty()) throw UsageError("--plot: choose at least one numeric property with --props");
-    return r;
+    if (panels.empty()) throw UsageError("--plot: choose at least one numeric property with --props");
+    auto plot = std::make_unique<SweepPlot>(file, title, x_label, std::move(panels));
+    if (s.over_T) {
+        if (const auto tsat = e.saturation_temperature(s.fixed))
+            plot->mark_all({u.value("T", *tsat), "Tsat " + state_text(u, "T", *tsat)});
+        if (e.critical().Tc && !e.is_mixture()) plot->mark_all({u.value("T", *e.critical().Tc), "Tc " + state_text(u, "T", *e.critical().Tc)});
+    } else {
+        if (const auto psat = e.saturation_pressure(s.fixed))
+            plot->mark_all({u.value("P", *psat), "Psat " + state_text(u, "P", *psat)});
+        if (e.critical().Pc && !e.is_mixture()) plot->mark_all({u.value("P", *e.critical().Pc), "Pc " + state_text(u, "P", *e.critical().Pc)});
+    }
+    return plot;
+}
+
+void add_to_plot(SweepPlot& plot, const Evaluator& e, const OutputUnits& u, double T, double x,
+                 const std::vector<Value>& values)
+{
+    std::vector<PlotPoint> points;
+    for (size_t j = 0; j < values.size(); ++j) {
+        const PropertyInfo& p = *e.properties()[j];
+        if (p.text) continue;
+        const Value& v = values[j];
+        points.push_back({v.number ? std::optional<double>(u.value(p.key, *v.number)) : std::nullopt, v.extrapolated(T)});
+    }
+    plot.add(x, points);
+}
+
+[[noreturn]] void stop_for_interrupt(size_t done, size_t total)
+{
+    fmt::print(stderr, "vireo: interrupted after {} of {} rows\n", done, total);
+    throw Interrupted();
 }
 
 }  // namespace
@@ -241,11 +319,14 @@ void run_props(Session& session, const PropsOptions& o)
     const double T = parse_temperature(o.T, "-T");
     const double P = parse_pressure(o.P, "-P");
     const PhaseChoice choice = parse_phase_choice(o.phase);
+    const OutputUnits units(o.out.si, o.out.units);
     const Fluid fluid = resolve_fluid(session, o.fluid);
     const Evaluator e(fluid, choice, select_properties(""));
     const auto values = e.at(T, P);
-    if (o.out.json) print_props_json(fluid, T, P, o.phase, e, values, o.out);
-    else print_props_text(fluid, T, P, o.phase, e, values, o.out);
+    if (o.out.json) return print_props_json(e, T, P, o.phase, values, units, o.out);
+    const ReportStyle style{&units, o.out.digits};
+    fmt::print("{}\n", report_heading(e, T, P, style));
+    for (const auto& line : report_lines(e, values, style)) fmt::print("{}\n", line);
 }
 
 void run_table(Session& session, const TableOptions& o)
@@ -253,81 +334,99 @@ void run_table(Session& session, const TableOptions& o)
     if (o.out.csv && o.out.json) throw UsageError("table: --csv and --json exclude each other");
     const Sweep s = parse_table_sweep(o);
     const PhaseChoice choice = parse_phase_choice(o.phase);
+    const OutputUnits units(o.out.si, o.out.units);
     auto properties = select_properties(o.props);
     if (!o.plot.empty()) check_plot_file(o.plot);
     const Fluid fluid = resolve_fluid(session, o.fluid);
     const Evaluator e(fluid, choice, std::move(properties));
-    std::optional<PlotRequest> plot;
-    if (!o.plot.empty()) plot = plot_request(fluid, s, e, o.out, o.plot);
+    const std::unique_ptr<SweepPlot> plot = o.plot.empty() ? nullptr : sweep_plot(e, s, units, o.plot);
 
-    if (o.out.csv) write_csv_header(e, o.out);
-    else if (o.out.json) write_json_head(fluid, s, o, e);
-    else write_text_header(e, o.out);
+    Output out(o.output);
+    if (o.out.csv) out.line(csv_header(e, units));
+    else if (o.out.json) for (const auto& line : json_head(s, o, e, units)) out.line(line);
+    else for (const auto& line : text_header(e, units, o.out.digits)) out.line(line);
 
-    Progress progress(s.values.size());
-    std::string buffer;
-    for (size_t i = 0; i < s.values.size(); ++i) {
-        const auto values = e.at(s.T(i), s.P(i));
-        if (o.out.csv) buffer += csv_row(s.T(i), s.P(i), e, values, o.out);
-        else if (o.out.json) buffer += "    " + json_row(s.T(i), s.P(i), e, values, o.out) + (i + 1 < s.values.size() ? "," : "");
-        else buffer += text_row(s.T(i), s.P(i), e, values, o.out);
-        buffer += '\n';
-        if (buffer.size() > (1 << 16)) {
-            std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-            buffer.clear();
-        }
-        if (plot) {
-            size_t k = 0;
-            for (size_t j = 0; j < values.size(); ++j) {
-                const PropertyInfo& p = *e.properties()[j];
-                if (p.text) continue;
-                plot->series[k++].values.push_back(values[j].number ? std::optional<double>(in_output_unit(p, *values[j].number, o.out.si))
-                                                                    : std::nullopt);
-            }
-        }
-        progress.update(i + 1);
+    Progress progress(s.size(), o.output.empty());
+    size_t done = 0;
+    std::string held;  // the last JSON row, written once it is known whether a comma follows it
+    for (size_t i = 0; i < s.size() && !interrupted(); ++i) {
+        const double T = s.T(i), P = s.P(i);
+        const auto values = e.at(T, P);
+        if (o.out.csv) out.line(csv_row(T, P, e, values, units));
+        else if (o.out.json) {
+            if (!held.empty()) out.line(held + ",");
+            held = "    " + json_row(T, P, e, values, units);
+        } else out.line(text_row(T, P, e, values, units, o.out.digits));
+        if (plot) add_to_plot(*plot, e, units, T, units.value(s.over_T ? "T" : "P", s.values.at(i)), values);
+        progress.update(++done);
+        if (done < 1024 || (done & 1023) == 0) out.flush();  // rows go out as they are made
     }
-    std::fwrite(buffer.data(), 1, buffer.size(), stdout);
-    if (o.out.json) fmt::print("  ]\n}}\n");
-    std::fflush(stdout);
-    if (plot) draw_plot(*plot);
+    if (o.out.json) {
+        if (!held.empty()) out.line(held);
+        out.line("  ]");
+        out.line("}");
+    }
+    out.finish();
+    if (done < s.size()) stop_for_interrupt(done, s.size());
+    if (plot) plot->draw();
 }
 
 void run_phase(Session& session, const PhaseOptions& o)
 {
     const double T = parse_temperature(o.T, "-T");
     const double P = parse_pressure(o.P, "-P");
+    const OutputUnits units(o.out.si, o.out.units);
+    if (!o.plot.empty()) check_plot_file(o.plot);
     const Fluid fluid = session.named_fluid(o.fluid);
     const Evaluator e(fluid, PhaseChoice::automatic, select_properties("phase,tsat,psat"));
     const auto values = e.at(T, P);
     double is_sat_tsat = 0, is_sat_psat = 0;
     const bool on_line = lib_util_is_sat(fluid.name.c_str(), T, P, &is_sat_tsat, &is_sat_psat) == 1;
     if (o.out.json) {
-        fmt::print("{{\n  \"fluid\": {},\n  \"T\": {{\"value\": {}, \"unit\": \"K\"}},\n  \"P\": {{\"value\": {}, \"unit\": \"atm\"}},\n",
-                   json_string(fluid.name), json_number(T), json_number(P));
+        fmt::print("{{\n  \"fluid\": {},\n  \"T\": {},\n  \"P\": {},\n", json_string(fluid.name),
+                   quantity_json(units, "T", T), quantity_json(units, "P", P));
         for (size_t i = 0; i < values.size(); ++i) {
             const PropertyInfo& p = *e.properties()[i];
-            fmt::print("  {}: {{\"value\": {}, \"unit\": {}", json_string(p.key), json_value(p, values[i], false),
-                       json_string(p.unit));
-            if (!values[i].reason.empty()) fmt::print(", \"reason\": {}", json_string(values[i].reason));
-            if (!values[i].note.empty()) fmt::print(", \"note\": {}", json_string(values[i].note));
-            fmt::print("}},\n");
+            fmt::print("  {}: {},\n", json_string(p.key), property_json(p, values[i], units));
         }
+        fmt::print("  \"critical\": {{\"Tc\": {}, \"Pc\": {}}},\n",
+                   e.critical().Tc ? quantity_json(units, "T", *e.critical().Tc) : "null",
+                   e.critical().Pc ? quantity_json(units, "P", *e.critical().Pc) : "null");
         fmt::print("  \"on_saturation_line\": {}\n}}\n", on_line ? "true" : "false");
-        return;
+    } else {
+        const ReportStyle style{&units, o.out.digits};
+        fmt::print("{} at T = {}, P = {}\n", fluid.name, state_text(units, "T", T), state_text(units, "P", P));
+        for (const auto& line : report_lines(e, values, style)) fmt::print("{}\n", line);
+        if (e.critical().Tc)
+            fmt::print("  {:<40} {:>14} {}, Pc {}\n", e.is_mixture() ? "pseudo-critical point" : "critical point", "Tc",
+                       state_text(units, "T", *e.critical().Tc), state_text(units, "P", *e.critical().Pc));
+        fmt::print("  {:<40} {:>14}\n", "on the saturation line", on_line ? "yes" : "no");
     }
-    const OutputOptions out = o.out;
-    fmt::print("{} at T = {} K, P = {} atm\n", fluid.name, human_number(T, out.digits), human_number(P, out.digits));
-    for (size_t i = 0; i < values.size(); ++i) {
-        const PropertyInfo& p = *e.properties()[i];
-        const Value& v = values[i];
-        std::string line = fmt::format("  {:<30} {:>14} {:<5}", p.label, human_value(p, v, out), v.available() ? p.unit : "");
-        const std::string& extra = v.available() ? v.note : v.reason;
-        if (!extra.empty()) line += "(" + extra + ")";
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        fmt::print("{}\n", line);
+    if (o.plot.empty()) return;
+    if (!e.critical().Tc) throw Failure(fmt::format("--plot: '{}' has no critical point to draw a curve to", fluid.name));
+    // The vapour-pressure curve from 40 % of Tc (or the lowest temperature
+    // asked) up to the critical point.
+    const double Tc = *e.critical().Tc;
+    const double low = std::min(0.4 * Tc, 0.9 * T);
+    CurvePlot c;
+    c.file = o.plot;
+    c.title = fmt::format("{}: vapour pressure", fluid.name);
+    c.x_label = axis_label("temperature T", units.shown("T"));
+    c.y_label = axis_label("vapour pressure", units.shown("P"));
+    constexpr int kCurvePoints = 200;
+    for (int i = 0; i <= kCurvePoints && !interrupted(); ++i) {
+        const double t = low + (Tc - low) * i / kCurvePoints;
+        const auto p = e.saturation_pressure(t);
+        c.x.push_back(units.value("T", t));
+        c.y.push_back(p && *p > 0 ? units.value("P", *p) : std::nan(""));
     }
-    fmt::print("  {:<30} {:>14}\n", "on the saturation line", on_line ? "yes" : "no");
+    if (interrupted()) throw Interrupted();
+    c.points.push_back({units.value("T", Tc), fmt::format("{}critical point ({}, {})", e.is_mixture() ? "pseudo-" : "",
+                                                           state_text(units, "T", Tc), state_text(units, "P", *e.critical().Pc))});
+    c.point_y.push_back(units.value("P", *e.critical().Pc));
+    c.points.push_back({units.value("T", T), fmt::format("state asked ({}, {})", state_text(units, "T", T), state_text(units, "P", P))});
+    c.point_y.push_back(units.value("P", P > 0 ? P : 1e-12));
+    draw_curve(c);
 }
 
 }  // namespace vireo_cli

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <fmt/format.h>
@@ -23,12 +25,6 @@ namespace {
 constexpr const char* kMemoryDataSet = "vireo-cli";
 constexpr double kNotAvailable = -0.001;
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // Levenshtein distance, one row at a time.
 size_t edit_distance(const std::string& a, const std::string& b)
 {
@@ -44,16 +40,6 @@ size_t edit_distance(const std::string& a, const std::string& b)
         }
     }
     return row[b.size()];
-}
-
-std::string quoted_list(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
-        out += "'" + names[i] + "'";
-    }
-    return out;
 }
 
 std::string stream_error(const std::string& file, const std::string& what)
@@ -109,7 +95,35 @@ void set_slot(const std::string& file, const std::string& object, const std::str
     if (!ok) throw Failure(stream_error(file, fmt::format("the host refused slot '{}'", slot)));
 }
 
+std::string trimmed(const std::string& s)
+{
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
 }  // namespace
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string quoted_list(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+        out += "'" + names[i] + "'";
+    }
+    return out;
+}
+
+size_t edit_distance_ignoring_case(const std::string& a, const std::string& b)
+{
+    return edit_distance(lower(a), lower(b));
+}
 
 std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates)
 {
@@ -193,23 +207,63 @@ std::vector<std::string> Session::object_names() const
     return names;
 }
 
-void Session::require_known(const std::string& name, const std::string& what) const
+const std::vector<Session::Entry>& Session::entries() const
 {
-    if (lib_mw(name.c_str()) != kNotAvailable || vh_object_slot_count(path_.c_str(), name.c_str()) >= 0) return;
+    if (entries_read_) return entries_;
+    entries_read_ = true;
+    const char* path = path_.c_str();
+    for (const auto& name : object_names()) {
+        Entry e{name, {}, {}};
+        // Only the record's own slots: an object that inherits its parent's
+        // formula is not another fluid of that formula.
+        const int n = vh_object_slot_count(path, name.c_str());
+        for (int i = 0; i < n; ++i) {
+            char slot[64] = {};
+            if (!vh_object_slot_name(path, name.c_str(), i, slot, sizeof slot)) continue;
+            std::string* field = std::strcmp(slot, "CAS") == 0 ? &e.cas : std::strcmp(slot, "Chem Form") == 0 ? &e.formula : nullptr;
+            char text[256] = {};
+            if (field && vh_object_get_text(path, name.c_str(), slot, text, sizeof text)) *field = trimmed(text);
+        }
+        entries_.push_back(std::move(e));
+    }
+    return entries_;
+}
+
+std::string Session::resolve_name(const std::string& typed, const std::string& what) const
+{
+    if (!typed.empty() && vh_object_slot_count(path_.c_str(), typed.c_str()) >= 0) return typed;
+    const std::string text = trimmed(typed);
+    const std::string folded = lower(text);
+    // By name without regard to case, then by CAS number, then by formula
+    // (as written, then without regard to case).
+    const std::vector<std::pair<const char*, std::function<bool(const Entry&)>>> tests = {
+        {"name", [&](const Entry& e) { return lower(e.name) == folded; }},
+        {"CAS number", [&](const Entry& e) { return !e.cas.empty() && e.cas == text; }},
+        {"formula", [&](const Entry& e) { return !e.formula.empty() && e.formula == text; }},
+        {"formula", [&](const Entry& e) { return !e.formula.empty() && lower(e.formula) == folded; }},
+    };
+    for (const auto& [kind, test] : tests) {
+        std::vector<std::string> found;
+        for (const auto& e : entries())
+            if (test(e)) found.push_back(e.name);
+        if (found.size() == 1) return found.front();
+        if (found.size() > 1)
+            throw UsageError(fmt::format("'{}' is the {} of {} fluids: {}; name one ('vireo search {}' shows them)",
+                                         typed, kind, found.size(), quoted_list(found), text));
+    }
     std::vector<std::string> fluids;
     for (const auto& candidate : object_names())
         if (lib_mw(candidate.c_str()) > 0 || lib_comp_is_zak_fluid(candidate.c_str())) fluids.push_back(candidate);
-    const auto suggestions = nearest_names(name, fluids);
+    const auto suggestions = nearest_names(text, fluids);
     if (suggestions.empty())
-        throw UsageError(fmt::format("no {} named '{}' in the data set; 'vireo list' shows the names", what, name));
-    throw UsageError(fmt::format("no {} named '{}'; did you mean {}?", what, name, quoted_list(suggestions)));
+        throw UsageError(fmt::format("no {} named '{}' in the data set; 'vireo search TEXT' finds names", what, typed));
+    throw UsageError(fmt::format("no {} named '{}'; did you mean {}?", what, typed, quoted_list(suggestions)));
 }
 
 Fluid Session::named_fluid(const std::string& name) const
 {
-    require_known(name);
     Fluid fluid;
-    fluid.name = name;
+    fluid.name = resolve_name(name);
     return fluid;
 }
 
@@ -237,10 +291,9 @@ Fluid Session::stream_fluid(const std::string& file)
     const auto primary = root["PRIMARY FLUID COMPONENT"].value<std::string>();
     if (!primary || primary->empty())
         throw UsageError(stream_error(file, "no \"PRIMARY FLUID COMPONENT\" text"));
-    require_known(*primary);
 
     Fluid fluid;
-    fluid.name = *primary;
+    fluid.name = resolve_name(*primary);
     fluid.stream_file = file;
     fluid.stream_object = fs::path(file).stem().string();
     if (fluid.stream_object.empty()) fluid.stream_object = "stream";
@@ -248,6 +301,10 @@ Fluid Session::stream_fluid(const std::string& file)
     if (!vh_object_create(kMemoryDataSet, object.c_str())) throw Failure(stream_error(file, "cannot create the stream"));
 
     for (const auto& [slot, node] : in_file_order(root)) {
+        if (slot == "PRIMARY FLUID COMPONENT") {
+            vh_object_set_text(kMemoryDataSet, object.c_str(), slot.c_str(), fluid.name.c_str());
+            continue;
+        }
         if (slot != "composition object") {
             set_slot(file, object, slot, *node);
             continue;
@@ -257,12 +314,13 @@ Fluid Session::stream_fluid(const std::string& file)
         const std::string composition = object + " composition";
         vh_object_create(kMemoryDataSet, composition.c_str());
         for (const auto& [member, fraction] : in_file_order(*node->as_table())) {
+            std::string slot = member;
             if (lower(member) != "fraction basis") {
-                require_known(member, "component");
+                slot = resolve_name(member, "component");
                 if (!fraction->is_number() || !(fraction->value_or(-1.0) >= 0))
                     throw UsageError(stream_error(file, fmt::format("the fraction of '{}' is not a number >= 0", member)));
             }
-            set_slot(file, composition, member, *fraction);
+            set_slot(file, composition, slot, *fraction);
         }
         vh_object_set_text(kMemoryDataSet, object.c_str(), "composition object", composition.c_str());
     }

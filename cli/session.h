@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fluid.h"
 #include "vireo32.h"
 
 namespace vireo_cli {
@@ -14,19 +15,6 @@ namespace vireo_cli {
 struct DataSetChoice {
     std::string file;   // empty: the bundled data set
     std::string mode = "ZAK";
-};
-
-// A fluid the exports are asked about: a data-set name, or a host stream whose
-// "PRIMARY FLUID COMPONENT" is `name`.
-struct Fluid {
-    std::string name;              // the fluid name handed to the named exports
-    CdvStream* stream = nullptr;   // the stream, for the *_for_stream exports
-    std::string stream_file;       // the stream file it was read from
-    std::string stream_object;     // its object name in the in-memory data set
-    std::string memory_path;       // path of that in-memory data set
-
-    bool is_stream() const { return stream != nullptr; }
-    std::string label() const { return is_stream() ? stream_object + " (stream of " + name + ")" : name; }
 };
 
 class Session {
@@ -42,16 +30,22 @@ public:
     // Names of every object of the data set, in file order.
     std::vector<std::string> object_names() const;
 
-    // The fluid of that name; UsageError with suggestions when the data set
-    // does not know it.
+    // The fluid a user names: by its name (without regard to case), its CAS
+    // number or its formula (the records' own "CAS" and "Chem Form" slots).
+    // UsageError listing the candidates when the text names several, and
+    // the nearest names when it names none.
     Fluid named_fluid(const std::string& name) const;
+    // The data set's own name for what the user typed (as named_fluid).
+    std::string resolve_name(const std::string& typed, const std::string& what = "fluid") const;
+
+    // Every object with its CAS number and formula, read once.
+    struct Entry {
+        std::string name, cas, formula;
+    };
+    const std::vector<Entry>& entries() const;
     // The stream of a stream file; UsageError when the file is malformed or
     // names unknown fluids.
     Fluid stream_fluid(const std::string& file);
-
-    // Throws UsageError ("no fluid named ...; did you mean ...?") unless the
-    // data set knows `name`.
-    void require_known(const std::string& name, const std::string& what = "fluid") const;
 
 private:
     void point_settings_at(const DataSetChoice& choice);
@@ -68,9 +62,16 @@ private:
     };
     LinkDirectory link_dir_;
     std::vector<CdvStream*> streams_;
+    mutable std::vector<Entry> entries_;
+    mutable bool entries_read_ = false;
 };
 
 // Up to three names nearest `name` (case-insensitive edit distance), nearest first.
 std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates);
+// Case-insensitive edit distance.
+size_t edit_distance_ignoring_case(const std::string& a, const std::string& b);
+std::string lower(std::string s);
+// 'a', 'b' or 'c'
+std::string quoted_list(const std::vector<std::string>& names);
 
 }  // namespace vireo_cli

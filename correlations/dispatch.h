@@ -15,6 +15,7 @@
 #include "frame/mixture.h"
 #include "frame/property_record.h"
 #include "frame/text.h"
+#include "frame/working_record.h"
 
 namespace vireo {
 
@@ -37,6 +38,12 @@ inline double on_corresponding(CdvPropertyObject& record, double T, double P, co
     CdvPropertyObject* c = branch.corresponding == Corresponding::liquid ? corsp_liq_record(record)
                                                                           : corsp_gas_record(record);
     if (!c) return NOT_AVAILABLE;
+    if (record.streamBound && record.copyOf) {
+        // A thread's bound working copy: the corresponding record's copy,
+        // bound to the same stream, is the thread's too.
+        CdvPropertyObject* bound = bound_corresponding(record, *c);
+        return bound ? branch.pure(*bound, T, P) : NOT_AVAILABLE;
+    }
     if (record.streamBound) BindStream(*c, record.stream, 0);
     const double result = branch.pure(*c, T, P);
     if (c->streamBound) UnbindStream(*c);

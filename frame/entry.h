@@ -13,6 +13,7 @@
 #include "frame/module.h"
 #include "frame/property_record.h"
 #include "frame/text.h"
+#include "frame/working_record.h"
 #include "object_store.h"
 
 namespace vireo {
@@ -51,8 +52,9 @@ inline bool usable(const CdvPropertyObject* r)
     return r && r->IsValid() && r->isFluid && !r->compositionFault && !(r->isMixture && r->overFull);
 }
 
-// Named frame: the record of name with every binding released first.
-// Null when the fluid has no usable record.
+// Named frame: the record of name with every binding released first (the
+// thread's working copy for a mixture that the mixing rules convert in
+// place). Null when the fluid has no usable record.
 inline CdvPropertyObject* named_record(const char* name)
 {
     bool fits = false;
@@ -62,11 +64,14 @@ inline CdvPropertyObject* named_record(const char* name)
     if (!cache) return nullptr;
     CdvPropertyObject* r = cached_record(fluid);
     prop_cache_unbind_all(cache);
-    return usable(r) ? r : nullptr;
+    return usable(r) ? callable_record(*r) : nullptr;
 }
 
-// Stream frame: body(record) runs on the record of the stream's primary fluid,
-// bound to the stream; the record is unbound afterwards.
+// Stream frame: body(record) runs on the record of the stream's primary fluid
+// bound to the stream: the calling thread's working copy of it, which stays
+// bound for the thread's next calls on the stream while nothing it was read
+// from has changed (frame/working_record.h). The cached record itself is
+// never bound.
 template <class Result, class Body>
 Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& body)
 {
@@ -77,12 +82,10 @@ Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& b
     if (!prop_cache() || !fluid[0]) return notAvailable;
     CdvPropertyObject* r = cached_record(fluid);
     if (!r || !r->IsValid()) return notAvailable;
-    BindStream(*r, stream, 0);
+    CdvPropertyObject* bound = bound_record(*r, *stream);
     // A stream composition with more members than a mixture holds makes the
     // call's values not available.
-    const Result result = usable(r) ? body(*r) : notAvailable;
-    UnbindStream(*r);
-    return result;
+    return bound && usable(bound) ? body(*bound) : notAvailable;
 }
 
 // Signatures of the families' dispatches.

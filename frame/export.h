@@ -3,8 +3,6 @@
 #ifndef VIREO_FRAME_EXPORT_H
 #define VIREO_FRAME_EXPORT_H
 
-#include <mutex>
-
 #if defined(__x86_64__) || defined(_M_X64)
 #include <immintrin.h>
 #define VIREO_FP_GUARD_MXCSR 1
@@ -12,18 +10,13 @@
 #include <cfenv>
 #endif
 
+#include "frame/call_scope.h"
 #include "host_services.h"
 #include "vireo32.h"
 
 #define VIREO_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace vireo {
-
-// The module's one lock: the cache, the bindings of cached records, the
-// fluid-class lists, the data set's location and the root finder's parameter
-// block are shared state, so each export holds it for its whole run. Internal
-// code never takes it again.
-std::mutex& module_lock();
 
 // Several correlations compute NaN or infinity on purpose (a power of a
 // negative base, an overflowing exponential) and test for it afterwards. A host
@@ -69,16 +62,18 @@ private:
 #endif
 };
 
-// Held by every export for its whole run.
+// Held by every export for its whole run: the floating-point guard and the
+// mark that the thread is inside an export (no lock: calls from different
+// threads run side by side, see frame/call_scope.h).
 class ExportGuard {
 public:
-    ExportGuard() : lock_(module_lock()) {}
+    ExportGuard() = default;
     ExportGuard(const ExportGuard&) = delete;
     ExportGuard& operator=(const ExportGuard&) = delete;
 
 private:
     FloatingPointGuard fp_;
-    std::lock_guard<std::mutex> lock_;
+    CallScope call_;
 };
 
 // Messages printed during an export are held and delivered when it has

@@ -1,6 +1,7 @@
 // Mixture compositions, stream binding and the composition queries.
 #include "frame/mixture.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -139,11 +140,12 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
     r.memberCount = w;
     if (members > MAX_MEMBERS) {
         r.overFull = 1;
-        if (!r.overFullReported) {
+        // One message per fluid: a working copy reports for its cached record.
+        int& reported = r.copyOf ? r.copyOf->overFullReported : r.overFullReported;
+        if (std::atomic_ref<int>(reported).exchange(1) == 0) {
             m_printf("composition '%s' of '%s' has %d members, more than the %d a mixture holds; "
                      "its properties are not available",
                      name, r.ObjectName(), members, MAX_MEMBERS);
-            r.overFullReported = 1;
         }
     }
     return true;
@@ -182,7 +184,10 @@ void LinkMembers(CdvPropertyObject& r)
             }
         }
         r.memberRecords[i] = member;
-        if (member && member->IsValid() && r.streamBound) BindStream(*member, r.stream, 1);
+        // Only a member that holds a binding has one to release: the frame
+        // binds working copies only, never a cached member.
+        if (member && member->IsValid() && r.streamBound && (member->streamBound || member->stream))
+            BindStream(*member, r.stream, 1);
         // A member the data set does not hold (or holds under another case)
         // would be dropped with the other fractions left as they are; one
         // that is no fluid would stand in with made-up values. (A member

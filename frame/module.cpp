@@ -1,11 +1,16 @@
 // Module lifecycle, the pxprop data set's location and the record cache.
 #include "frame/module.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
+#include "frame/call_scope.h"
 #include "frame/export.h"
+#include "frame/record_index.h"
+#include "frame/working_record.h"
 #include "classify/fluid_class.h"
 #include "frame/mixture.h"
 #include "frame/text.h"
@@ -14,12 +19,24 @@
 namespace vireo {
 namespace {
 
-CStrList* g_cache = nullptr;
+// The cache: the list that owns the records (changed only under the load
+// lock) and the index every call looks names up in without a lock.
+std::atomic<CStrList*> g_cache{nullptr};
+RecordIndex g_index;
+
+// Serialises Vireo32_Initialize and Vireo32_Terminate.
+std::mutex g_lifecycle;
+
+// The data set's location, written by the setters and read when a record or
+// list is loaded; guarded so that no reader sees half a path.
+std::mutex g_locationLock;
 char g_pxpropFileName[PXPROP_PATH_CAPACITY] = "";
 std::uint32_t g_pxpropUserInstance = 0;
 
-// Records bound to a stream: an intrusive list through the records.
+// Cached records bound to a stream by internal code (the frame binds working
+// copies only): an intrusive list through the records, under the load lock.
 CdvPropertyObject* g_boundHead = nullptr;
+std::atomic<bool> g_anyBound{false};
 
 // Names whose records are being built. A composition that names one of them
 // leads back to a mixture under construction.
@@ -47,6 +64,14 @@ bool is_loading(std::string_view name)
     return false;
 }
 
+// A record enters the list and then the index; from then on every thread
+// finds it, fully built.
+void add_to_cache(CStrList* cache, const char* key, CdvPropertyObject* record)
+{
+    if (!cache->AddText(key, reinterpret_cast<std::uint64_t>(record))) return;
+    g_index.insert(key, record);
+}
+
 bool is_rov_mode(const char* mode) { return mode && iequals(bounded_view(mode, 4), "ROV"); }
 
 // The four evaluations of the maths warm-up; their results are discarded.
@@ -64,6 +89,7 @@ void math_warm_up()
 // message: a path cut short would name some other file.
 void set_location(const char* composed, std::size_t length)
 {
+    std::lock_guard<std::mutex> lock(g_locationLock);
     if (length >= sizeof g_pxpropFileName) {
         g_pxpropFileName[0] = '\0';
         m_printf("pxprop data set path is %zu characters long, more than the %zu the library holds; "
@@ -100,22 +126,27 @@ void locate_zak(const char* suffix)
 
 }  // namespace
 
-std::mutex& module_lock()
+std::recursive_mutex& cache_load_lock()
 {
-    static std::mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 
-CStrList* prop_cache() { return g_cache; }
+// Sequentially consistent: paired with the inside-an-export mark of
+// CallScope (see frame/call_scope.h).
+CStrList* prop_cache() { return g_cache.load(std::memory_order_seq_cst); }
 
 void pxprop_location(std::uint32_t* userInstance, char* path)
 {
+    std::lock_guard<std::mutex> lock(g_locationLock);
     if (userInstance) *userInstance = g_pxpropUserInstance;
     if (path) std::memcpy(path, g_pxpropFileName, sizeof g_pxpropFileName);
 }
 
 void track_binding(CdvPropertyObject& r)
 {
+    if (r.copyOf) return;  // working copies belong to their thread
+    std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     const bool needs = r.streamBound || r.streamComposition || r.stream;
     if (needs && !r.inBoundList) {
         r.boundPrev = nullptr;
@@ -123,6 +154,7 @@ void track_binding(CdvPropertyObject& r)
         if (g_boundHead) g_boundHead->boundPrev = &r;
         g_boundHead = &r;
         r.inBoundList = true;
+        g_anyBound.store(true, std::memory_order_relaxed);
     } else if (!needs && r.inBoundList) {
         untrack_binding(r);
     }
@@ -130,12 +162,14 @@ void track_binding(CdvPropertyObject& r)
 
 void untrack_binding(CdvPropertyObject& r)
 {
+    std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     if (!r.inBoundList) return;
     if (r.boundPrev) r.boundPrev->boundNext = r.boundNext;
     else g_boundHead = r.boundNext;
     if (r.boundNext) r.boundNext->boundPrev = r.boundPrev;
     r.boundPrev = r.boundNext = nullptr;
     r.inBoundList = false;
+    g_anyBound.store(g_boundHead != nullptr, std::memory_order_relaxed);
 }
 
 void prop_cache_add(CStrList* cache, std::string_view name)
@@ -146,8 +180,12 @@ void prop_cache_add(CStrList* cache, std::string_view name)
     if (name.find('\0') != std::string_view::npos || name[0] == kTwinMark) return;
     char key[PXPROP_PATH_CAPACITY];
     if (name.size() >= sizeof key) return;
+    if (g_index.find(name)) return;
     std::memcpy(key, name.data(), name.size());
     key[name.size()] = '\0';
+    // One record is loaded at a time; a mixture's members are loaded by the
+    // same thread inside its construction (the lock is recursive).
+    std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     if (cache->IsMember(key)) return;
     if (is_loading(name)) {
         m_printf("composition of mixture '%s' leads back to itself; that member is left out", key);
@@ -177,7 +215,7 @@ void prop_cache_add(CStrList* cache, std::string_view name)
     --g_loadingDepth;
     if (!record) return;
     if (!record->IsValid()) ++g_invalidRecords;
-    cache->AddText(key, reinterpret_cast<std::uint64_t>(record));
+    add_to_cache(cache, key, record);
 }
 
 CdvPropertyObject* prop_cache_pure_twin(CStrList* cache, const char* name)
@@ -186,6 +224,8 @@ CdvPropertyObject* prop_cache_pure_twin(CStrList* cache, const char* name)
     char key[PXPROP_PATH_CAPACITY + 1];
     const int length = std::snprintf(key, sizeof key, "%c%s", kTwinMark, name);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof key) return nullptr;
+    if (CdvPropertyObject* twin = prop_cache_find(cache, key)) return twin;
+    std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     if (CdvPropertyObject* twin = prop_cache_find(cache, key)) return twin;
     if (is_loading(name) || g_loadingDepth >= MAX_LOAD_DEPTH) return nullptr;
     std::uint32_t userInstance = 0;
@@ -202,46 +242,31 @@ CdvPropertyObject* prop_cache_pure_twin(CStrList* cache, const char* name)
         throw;
     }
     --g_loadingDepth;
-    if (twin) cache->AddText(key, reinterpret_cast<std::uint64_t>(twin));
+    if (twin) add_to_cache(cache, key, twin);
     return twin;
 }
 
 CdvPropertyObject* prop_cache_find(CStrList* cache, std::string_view name)
 {
-    if (!cache) return nullptr;
-    char key[PXPROP_PATH_CAPACITY];
-    if (name.size() >= sizeof key) return nullptr;
-    std::memcpy(key, name.data(), name.size());
-    key[name.size()] = '\0';
-    int index = 0;
-    if (!cache->IsMember(key) || !cache->GetIndex(key, index)) return nullptr;
-    std::uint64_t data = 0;
-    cache->GetTextAt(index, &data);
-    return reinterpret_cast<CdvPropertyObject*>(data);
+    if (!cache || name.size() >= PXPROP_PATH_CAPACITY) return nullptr;
+    return g_index.find(name);
 }
 
 CdvPropertyObject* cached_record(std::string_view name)
 {
-    CStrList* cache = g_cache;
+    CStrList* cache = prop_cache();
     if (!cache || name.empty() || name.size() >= PXPROP_PATH_CAPACITY) return nullptr;
-    // One lookup when the record is cached already, which is every call but
-    // the first for a name.
-    char key[PXPROP_PATH_CAPACITY];
-    std::memcpy(key, name.data(), name.size());
-    key[name.size()] = '\0';
-    int index = 0;
-    if (cache->GetIndex(key, index)) {
-        std::uint64_t data = 0;
-        cache->GetTextAt(index, &data);
-        return reinterpret_cast<CdvPropertyObject*>(data);
-    }
+    // One lookup without a lock when the record is cached already, which is
+    // every call but the first for a name.
+    if (CdvPropertyObject* r = g_index.find(name)) return r;
     prop_cache_add(cache, name);
     return prop_cache_find(cache, name);
 }
 
 void prop_cache_unbind_all(CStrList* cache)
 {
-    if (!cache) return;
+    if (!cache || !g_anyBound.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     CdvPropertyObject* r = g_boundHead;
     while (r) {
         CdvPropertyObject* next = r->boundNext;
@@ -264,6 +289,8 @@ void prop_cache_clear(CStrList* cache)
     }
     g_boundHead = nullptr;
     g_invalidRecords = 0;
+    g_anyBound.store(false, std::memory_order_relaxed);
+    g_index.clear();
     cache->RemoveAll();
     delete cache;
 }
@@ -275,16 +302,22 @@ using namespace vireo;
 VIREO_EXPORT void Vireo32_Initialize(void)
 {
     guarded_void([] {
-        if (!g_cache) g_cache = new CStrList;
+        std::lock_guard<std::mutex> lock(g_lifecycle);
+        if (!prop_cache()) g_cache.store(new CStrList, std::memory_order_seq_cst);
     });
 }
 
+// The cache is withdrawn first: calls that start from now on find none. The
+// records go once every call that may still use one has returned.
 VIREO_EXPORT void Vireo32_Terminate(void)
 {
     guarded_void([] {
-        if (!g_cache) return;
-        CStrList* cache = g_cache;
-        g_cache = nullptr;
+        std::lock_guard<std::mutex> lock(g_lifecycle);
+        CStrList* cache = g_cache.exchange(nullptr, std::memory_order_seq_cst);
+        if (!cache) return;
+        wait_for_other_calls();
+        clear_every_thread_state();
+        std::lock_guard<std::recursive_mutex> load(cache_load_lock());
         prop_cache_clear(cache);
         release_class_lists();
     });
@@ -307,6 +340,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name_api_init(std::uint32_t userI
             locate_rov(256);
         } else {
             locate_zak("\\PXPROP");
+            std::lock_guard<std::mutex> lock(g_locationLock);
             g_pxpropUserInstance = userInstance;
         }
         math_warm_up();
@@ -317,7 +351,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name_api_init(std::uint32_t userI
 VIREO_EXPORT int lib_prop_init_get_pxprop_file_name(char* path)
 {
     return guarded(1, [&] {
-        if (path) std::memcpy(path, g_pxpropFileName, sizeof g_pxpropFileName);
+        if (path) pxprop_location(nullptr, path);
         return 1;
     });
 }

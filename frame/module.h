@@ -3,6 +3,7 @@
 #define VIREO_FRAME_MODULE_H
 
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "frame/property_record.h"
@@ -13,7 +14,10 @@ namespace vireo {
 inline constexpr int PXPROP_PATH_CAPACITY = 256;
 
 // The record cache, null before Vireo32_Initialize and after Vireo32_Terminate.
+// Records are looked up without a lock; a record is loaded, and the cache
+// grows, under the load lock (cache_load_lock), one record at a time.
 CStrList* prop_cache();
+std::recursive_mutex& cache_load_lock();
 
 // Ensures a record for name exists in the cache (loading it on first use).
 // An empty name, a name that is being loaded (a composition that leads back

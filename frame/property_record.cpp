@@ -116,6 +116,21 @@ CdvPropertyObject::CdvPropertyObject(std::uint32_t userInstance, const char* dat
     if (!isMixture) LoadConstants();
 }
 
+CdvPropertyObject* CdvPropertyObject::WorkingCopy(const CdvPropertyObject& source)
+{
+    auto* copy = new (0) CdvPropertyObject(source);
+    if (!copy) return nullptr;
+    // The source's stream handle and binding are its own.
+    copy->stream = nullptr;
+    copy->streamBound = 0;
+    copy->streamComposition = 0;
+    copy->boundPrev = copy->boundNext = nullptr;
+    copy->inBoundList = false;
+    copy->copyOf = const_cast<CdvPropertyObject*>(&source);
+    copy->view = nullptr;
+    return copy;
+}
+
 CdvPropertyObject::~CdvPropertyObject()
 {
     ResetComposition();

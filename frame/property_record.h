@@ -13,6 +13,8 @@
 
 namespace vireo {
 
+struct StreamView;
+
 inline constexpr int MAX_MEMBERS = 25;
 inline constexpr int TEXT_SLOT_CAPACITY = 256;   // chemForm, polarity
 inline constexpr int SHORT_TEXT_CAPACITY = 128;  // fluidType, fractionBasis, names
@@ -24,8 +26,12 @@ public:
     CdvPropertyObject(std::uint32_t userInstance, const char* dataSetPath, const char* name);
     ~CdvPropertyObject() override;
 
-    CdvPropertyObject(const CdvPropertyObject&) = delete;
     CdvPropertyObject& operator=(const CdvPropertyObject&) = delete;
+
+    // A working copy of a cached record for one thread's calls: its constants,
+    // composition and remembered corresponding records as they stand, no
+    // stream binding, outside the cache. Null when allocation fails.
+    static CdvPropertyObject* WorkingCopy(const CdvPropertyObject& source);
 
     // Reads every constant slot into its field (nothing when the object is
     // not valid).
@@ -106,6 +112,15 @@ public:
     CdvPropertyObject* boundPrev = nullptr;
     CdvPropertyObject* boundNext = nullptr;
     bool inBoundList = false;
+
+    // A working copy: the cached record it stands for, and the stream binding
+    // of its thread it belongs to (null for a copy that is not bound).
+    CdvPropertyObject* copyOf = nullptr;
+    vireo::StreamView* view = nullptr;
+
+private:
+    // Field by field, for WorkingCopy only.
+    CdvPropertyObject(const CdvPropertyObject&) = default;
 };
 
 #endif

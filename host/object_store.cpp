@@ -221,6 +221,18 @@ int CdvValueObject::LoadAllSlots(CStrList& names, CStrList& values, int, int) co
     }
 }
 
+int CdvValueObject::GetChangeCount(std::uint64_t& count) const {
+    if (!vireohost::change_counts_enabled()) return 0;
+    const StoredObject* object = Object();
+    if (!object) {
+        count = 0;
+        return 1;
+    }
+    ReadGuard guard(object->dataSet);
+    count = vireohost::change_count(*object);
+    return 1;
+}
+
 CdvGenericObject::CdvGenericObject(std::uint32_t userInstance, const char* dataSetPath, const char* objectName, int,
                                    void*, int)
     : CdvValueObject(userInstance, dataSetPath, objectName) {}

@@ -131,6 +131,15 @@ public:
     // a text as it is, a list as its entries joined by ", ".
     int LoadAllSlots(CStrList& names, CStrList& values, int, int) const;
 
+    // 1 and the object's change count in count: a number that differs from
+    // every earlier one whenever a read through this handle could give
+    // another answer (an edit of the object's slots or parent, of an object
+    // up its parent chain, an object of its data set created or destroyed);
+    // 0 for an object that is not valid. A file data set never changes. The
+    // result is 0 (and count untouched) for a host that keeps no counts:
+    // callers then compare what they read.
+    int GetChangeCount(std::uint64_t& count) const;
+
 protected:
     using CdvBaseObject::CdvBaseObject;
 };

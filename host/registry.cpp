@@ -1,8 +1,10 @@
 // The registry of data sets: file data sets parsed once per file and kept, and
 // the in-memory data sets of the host API.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <thread>
 
 #include "messages.h"
 #include "store.h"
@@ -74,6 +76,75 @@ void DataSet::add_object(std::shared_ptr<StoredObject> object) {
     objects.push_back(std::move(object));
 }
 
+namespace {
+
+// The stripe of the calling thread: threads take stripes in turn.
+int own_stripe(int stripes) noexcept {
+    static std::atomic<unsigned> next{0};
+    thread_local const int stripe = static_cast<int>(next.fetch_add(1, std::memory_order_relaxed) % stripes);
+    return stripe;
+}
+
+}  // namespace
+
+void ReadMostlyLock::lock_shared() noexcept {
+    std::atomic<int>& readers = stripes_[own_stripe(kStripes)].readers;
+    for (;;) {
+        // Sequentially consistent, paired with the writer's flag: either this
+        // reader sees the flag, or the writer sees this reader.
+        readers.fetch_add(1, std::memory_order_seq_cst);
+        if (!writing_.load(std::memory_order_seq_cst)) return;
+        readers.fetch_sub(1, std::memory_order_release);
+        while (writing_.load(std::memory_order_acquire)) std::this_thread::yield();
+    }
+}
+
+void ReadMostlyLock::unlock_shared() noexcept {
+    stripes_[own_stripe(kStripes)].readers.fetch_sub(1, std::memory_order_release);
+}
+
+void ReadMostlyLock::lock() {
+    writers_.lock();
+    writing_.store(true, std::memory_order_seq_cst);
+    for (Stripe& s : stripes_)
+        while (s.readers.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+}
+
+void ReadMostlyLock::unlock() noexcept {
+    writing_.store(false, std::memory_order_release);
+    writers_.unlock();
+}
+
+std::uint64_t next_stamp() noexcept {
+    static std::atomic<std::uint64_t> sequence{0};
+    return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+namespace {
+std::atomic<bool> g_changeCounts{true};
+}
+
+bool change_counts_enabled() noexcept { return g_changeCounts.load(std::memory_order_relaxed); }
+
+void set_change_counts_enabled(bool enabled) noexcept { g_changeCounts.store(enabled, std::memory_order_relaxed); }
+
+std::uint64_t change_count(const StoredObject& object) {
+    std::uint64_t count = object.stamp.load(std::memory_order_relaxed);
+    if (object.dataSet) count = std::max(count, object.dataSet->structureStamp.load(std::memory_order_relaxed));
+    const StoredObject* visited[kMaxInheritanceDepth + 1];
+    const StoredObject* current = &object;
+    for (int steps = 0; !current->parent.empty() && steps < kMaxInheritanceDepth && current->dataSet; ++steps) {
+        visited[steps] = current;
+        const StoredObject* parent = current->dataSet->find_object(current->parent);
+        if (!parent) break;
+        for (int i = 0; i <= steps; ++i)
+            if (visited[i] == parent) return count;
+        count = std::max(count, parent->stamp.load(std::memory_order_relaxed));
+        current = parent;
+    }
+    return count;
+}
+
 const Slot* find_slot_inherited(const StoredObject& object, std::string_view slot, int* depth) {
     const StoredObject* visited[kMaxInheritanceDepth + 1];
     int steps = 0;
@@ -118,7 +189,7 @@ std::shared_ptr<StoredObject> open_object(std::string_view hostPath, std::string
     if (ds->inMemory) {
         // In-memory data sets are never dropped; the object itself may be
         // destroyed and is then marked so.
-        std::shared_lock<std::shared_mutex> lock(ds->mutex);
+        std::shared_lock<ReadMostlyLock> lock(ds->mutex);
         auto it = ds->byName.find(name);
         return it == ds->byName.end() ? nullptr : it->second;
     }

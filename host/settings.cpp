@@ -1,8 +1,6 @@
 // Host settings: the registry key behind ZAKRegGetInstallDir and the profile
 // behind GetProfileStringA, read from the host settings file, with overrides a
 // program sets for its own process and defaults that find the bundled data set.
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -25,27 +23,9 @@ std::string lower(std::string_view text) {
     return out;
 }
 
-bool is_directory(const std::string& dir) {
-    std::error_code ec;
-    return std::filesystem::is_directory(dir, ec);
-}
-
-// The bundled data set's directory: where the build put it, or else beside the
-// installed library (<libdir>/../share/vireo/plumb).
-std::string find_bundled_dir() {
-    const std::string built = VIREO_BUNDLED_DATA_DIR;
-    if (is_directory(built)) return built;
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&vh_bundled_data_dir), &info) && info.dli_fname) {
-        std::error_code ec;
-        auto installed = std::filesystem::path(info.dli_fname).parent_path() / ".." / "share" / "vireo" / "plumb";
-        if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
-    }
-    return built;
-}
-
+// The bundled data set's directory: plumb/ in the shared data beside the library.
 const std::string& bundled_dir() {
-    static const std::string dir = find_bundled_dir();
+    static const std::string dir = vireohost::shared_data_dir() + "/plumb";
     return dir;
 }
 

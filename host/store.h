@@ -4,10 +4,12 @@
 #define VIREO_HOST_STORE_H
 
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -36,7 +38,35 @@ struct Slot {
     SlotValue value;
 };
 
+// A reader-writer lock for data that is read on every call and seldom
+// written (an in-memory data set): each reader marks itself in a stripe of
+// its own (one cache line per thread, up to kStripes threads before stripes
+// are shared), so that readers on different threads never write the same
+// memory; a writer raises its flag and waits until every stripe is empty.
+// Meets the standard's SharedMutex requirements (std::shared_lock,
+// std::unique_lock). Not recursive: a thread that holds it, for reading or
+// writing, must not take it again (a waiting writer would block it).
+class ReadMostlyLock {
+public:
+    void lock_shared() noexcept;
+    void unlock_shared() noexcept;
+    void lock();
+    void unlock() noexcept;
+
+private:
+    static constexpr int kStripes = 64;
+    struct alignas(64) Stripe {
+        std::atomic<int> readers{0};
+    };
+    Stripe stripes_[kStripes];
+    std::atomic<bool> writing_{false};
+    std::mutex writers_;
+};
+
 struct DataSet;
+
+// The next number of the store's change sequence (from 1, never repeated).
+std::uint64_t next_stamp() noexcept;
 
 struct StoredObject {
     DataSet* dataSet = nullptr;  // the owner; outlives every handle (see open_object)
@@ -45,6 +75,9 @@ struct StoredObject {
     std::vector<Slot> slots;  // in file (or creation) order
     NameMap<std::size_t> slotIndex;
     std::atomic<bool> destroyed{false};  // in-memory objects only
+    // Change stamp: a number of the store's one sequence (next_stamp), taken
+    // at creation and again at every edit of the object's slots or parent.
+    std::atomic<std::uint64_t> stamp{next_stamp()};
 
     const Slot* find_slot(std::string_view slot) const;
     void rebuild_index();
@@ -55,9 +88,12 @@ struct StoredObject {
 struct DataSet {
     std::string path;  // the resolved file, or "mem:" + name
     bool inMemory = false;
-    mutable std::shared_mutex mutex;  // used only when inMemory
+    mutable ReadMostlyLock mutex;  // used only when inMemory
     std::vector<std::shared_ptr<StoredObject>> objects;  // in file (or creation) order
     NameMap<std::shared_ptr<StoredObject>> byName;
+    // Stamped when an object is created or destroyed: a parent looked up by
+    // name may have become another object.
+    std::atomic<std::uint64_t> structureStamp{next_stamp()};
 
     StoredObject* find_object(std::string_view name) const;
     void add_object(std::shared_ptr<StoredObject> object);  // names unique; a repeat is ignored
@@ -88,6 +124,17 @@ constexpr int kMaxInheritanceDepth = 64;
 // object met twice and after kMaxInheritanceDepth steps.
 const Slot* find_slot_inherited(const StoredObject& object, std::string_view slot, int* depth);
 
+// The change count of an object as seen through inheritance: the largest
+// stamp of the object, of the objects up its parent chain and of its data
+// set's structure. Any edit that can change a read of the object raises it.
+// Call under the object's ReadGuard.
+std::uint64_t change_count(const StoredObject& object);
+
+// Whether handles report change counts (the stand-in can act as a host that
+// keeps none, for tests).
+bool change_counts_enabled() noexcept;
+void set_change_counts_enabled(bool enabled) noexcept;
+
 // ---- registry ----
 
 constexpr std::string_view kMemoryPrefix = "mem:";
@@ -109,6 +156,13 @@ void forget_file_datasets();
 // component exact or else matched without regard to case, the last one a file
 // or else the same name + ".toml". Empty when nothing matches.
 std::optional<std::string> resolve_host_path(std::string_view hostPath);
+
+// The directory of the shared data that goes with the libraries (the bundled
+// data set in plumb/, the units tables in udunits/): share/vireo beside the
+// library's own lib/ directory, else $VIREO_DATA_DIR; found once per process.
+// When neither exists, the place beside the library, so that what fails to
+// open names where it was looked for.
+const std::string& shared_data_dir();
 
 // ---- TOML readers ----
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <unordered_map>
 
 #include "host_services.h"
+#include "store.h"
 
 namespace {
 
@@ -332,7 +334,11 @@ private:
         if (tried_) return false;
         tried_ = true;
         ut_set_error_message_handler(ut_ignore);
-        system_ = ut_read_xml(VIREO_UDUNITS_XML);
+        // The tables that go with the library, else UDUNITS' own
+        // ($UDUNITS2_XML_PATH or the system's).
+        const std::string tables = vireohost::shared_data_dir() + "/udunits/udunits2.xml";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(tables, ec)) system_ = ut_read_xml(tables.c_str());
         if (!system_) system_ = ut_read_xml(nullptr);
         return system_ != nullptr;
     }

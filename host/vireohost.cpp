@@ -23,10 +23,12 @@ int edit_object(const char* dataset, const char* name, Edit edit) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         StoredObject* object = ds->find_object(name);
         if (!object) return 0;
-        return edit(*object) ? 1 : 0;
+        if (!edit(*object)) return 0;
+        object->stamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
+        return 1;
     } catch (...) {
         return 0;
     }
@@ -91,17 +93,19 @@ int vh_object_create(const char* dataset, const char* name) {
     if (!dataset || !*dataset || !name || !*name) return 0;
     try {
         auto ds = vireohost::memory_dataset(dataset, true);
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         if (StoredObject* object = ds->find_object(name)) {
             object->slots.clear();
             object->slotIndex.clear();
             object->parent.clear();
+            object->stamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
             return 1;
         }
         auto object = std::make_shared<StoredObject>();
         object->dataSet = ds.get();
         object->name = name;
         ds->add_object(std::move(object));
+        ds->structureStamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
         return 1;
     } catch (...) {
         return 0;
@@ -113,13 +117,14 @@ int vh_object_destroy(const char* dataset, const char* name) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::unique_lock<std::shared_mutex> lock(ds->mutex);
+        std::unique_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         auto it = ds->byName.find(std::string_view(name));
         if (it == ds->byName.end()) return 0;
         std::shared_ptr<StoredObject> object = it->second;
         object->destroyed.store(true, std::memory_order_release);
         ds->byName.erase(it);
         std::erase(ds->objects, object);
+        ds->structureStamp.store(vireohost::next_stamp(), std::memory_order_relaxed);
         return 1;
     } catch (...) {
         return 0;
@@ -131,7 +136,7 @@ int vh_object_exists(const char* dataset, const char* name) {
     try {
         auto ds = vireohost::memory_dataset(dataset, false);
         if (!ds) return 0;
-        std::shared_lock<std::shared_mutex> lock(ds->mutex);
+        std::shared_lock<vireohost::ReadMostlyLock> lock(ds->mutex);
         return ds->find_object(name) ? 1 : 0;
     } catch (...) {
         return 0;
@@ -204,6 +209,8 @@ int vh_object_set_parent(const char* dataset, const char* name, const char* pare
         return true;
     });
 }
+
+void vh_set_change_counts(int enabled) { vireohost::set_change_counts_enabled(enabled != 0); }
 
 int vh_mem_path(const char* dataset, char* path, size_t capacity) {
     if (!dataset || !*dataset) {

@@ -47,6 +47,10 @@ VIREOHOST_API int vh_object_set_list(const char* dataset, const char* name, cons
 VIREOHOST_API int vh_object_remove_slot(const char* dataset, const char* name, const char* slot);
 /* Parent for inheritance: a name in the same data set; null or "" clears. */
 VIREOHOST_API int vh_object_set_parent(const char* dataset, const char* name, const char* parent);
+/* Handles report change counts (CdvValueObject::GetChangeCount) unless this
+ * is called with 0, which makes the stand-in act as a host that keeps none
+ * (for tests of the library's fallback); 1 restores them. */
+VIREOHOST_API void vh_set_change_counts(int enabled);
 /* Writes the path of in-memory data set `dataset` ("mem:" + name). */
 VIREOHOST_API int vh_mem_path(const char* dataset, char* path, size_t capacity);
 

@@ -61,6 +61,13 @@ int lib_prop_init_get_pxprop_file_name_api(uint32_t* userInstance, char* path);
 /* The maths warm-up; changes no state and no result. */
 void lib_math_init(void);
 
+/* ---- version ---- */
+
+/* The library's version, "MAJOR.MINOR.PATCH": a static text, never null. The
+ * same number as the SONAME's major and as the package files'. Safe to call
+ * at any time, before Vireo32_Initialize included. */
+const char* vireo_version(void);
+
 /* ---- composition queries ---- */
 
 /* 1 when the fluid (or the stream) has a stored composition, with its basis

@@ -6,7 +6,9 @@
 namespace vireo {
 namespace {
 
-double g_params[5] = {};
+// The parameter block: one per thread, so that solves on different threads
+// do not see each other's parameters.
+thread_local double g_params[5] = {};
 
 constexpr int EXPAND_PASSES = 500;
 constexpr int NEWTON_ITERATIONS = 250;

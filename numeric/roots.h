@@ -5,8 +5,8 @@
 // Numerical Recipes, "rtsafe").
 //
 // The function takes no context: the values it needs are the five doubles of
-// the module's parameter block, set before a solve and read at each
-// evaluation. One solve at a time.
+// the calling thread's parameter block, set before a solve and read at each
+// evaluation. One solve at a time on each thread.
 #ifndef VIREO_NUMERIC_ROOTS_H
 #define VIREO_NUMERIC_ROOTS_H
 

@@ -1,15 +1,17 @@
-"""Builds and installs the vireo Python package:
+"""Builds the vireo Python package (metadata in pyproject.toml):
 
-    /usr/bin/python3 -m pip install --no-build-isolation ./python
+    python3 -m venv --system-site-packages .venv
+    .venv/bin/pip install --no-build-isolation ./python
 
-The property library (libvireo32) and the host stand-in (libvireohost) are
-built with CMake from the project one directory up (or taken from an existing
-build named by VIREO_BUILD_DIR) and installed inside the package beside the
-extension, with a copy of the bundled data set; the extension finds the
-libraries through an $ORIGIN rpath. Works offline with Debian's setuptools
-and pybind11.
+The extension links with the installed library when pkg-config finds
+vireo32 (a prefix of one's own: PKG_CONFIG_PATH=PREFIX/lib/pkgconfig), and
+runs on it: the library finds its data set beside itself. When none is
+installed (or VIREO_BUILD_FROM_SOURCE=1), the library is built with CMake
+from the source tree one directory up and installed inside the package, as a
+private prefix (vireo/_prefix: lib/ and share/vireo/) beside the extension.
 """
 import os
+import re
 import shutil
 import subprocess
 from pathlib import Path
@@ -20,56 +22,89 @@ from setuptools.command.build_ext import build_ext
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent
-LIBRARIES = ("libvireo32.so", "libvireohost.so")
-DATA_SET = ROOT / "data" / "plumb" / "size" / "pxprop.toml"
+PRIVATE_PREFIX = "_prefix"
 
 
-class BuildWithLibraries(build_ext):
-    """build_ext that first builds the two C++ libraries and then places them
-    and the data set in the package."""
+def source_version():
+    """The project's version from its CMakeLists.txt, or None outside the source tree."""
+    try:
+        text = (ROOT / "CMakeLists.txt").read_text()
+    except OSError:
+        return None
+    found = re.search(r"project\(\s*Vireo\s+VERSION\s+([0-9][0-9.]*)", text)
+    return found.group(1) if found else None
 
-    def _library_dir(self):
-        given = os.environ.get("VIREO_BUILD_DIR")
-        if given:
-            return Path(given).resolve()
+
+def pkg_config(*args):
+    if os.environ.get("VIREO_BUILD_FROM_SOURCE") == "1" or not shutil.which("pkg-config"):
+        return None
+    done = subprocess.run(["pkg-config", *args], capture_output=True, text=True)
+    return done.stdout.strip() if done.returncode == 0 else None
+
+
+def installed_library():
+    """The installed vireo32 as pkg-config gives it: version, include and library directories."""
+    version = pkg_config("--modversion", "vireo32")
+    if version is None:
+        return None
+    flags = pkg_config("--cflags-only-I", "vireo32", "vireohost") or ""
+    return {
+        "version": version,
+        "include_dirs": [flag[2:] for flag in flags.split() if flag.startswith("-I")],
+        "library_dir": os.path.realpath(pkg_config("--variable=libdir", "vireo32")),
+    }
+
+
+INSTALLED = installed_library()
+SOURCE_VERSION = source_version()
+if INSTALLED and SOURCE_VERSION and INSTALLED["version"] != SOURCE_VERSION:
+    raise SystemExit(f"vireo: pkg-config finds the installed library {INSTALLED['version']}, but these "
+                     f"bindings are {SOURCE_VERSION}; point PKG_CONFIG_PATH at a {SOURCE_VERSION} install, or "
+                     "set VIREO_BUILD_FROM_SOURCE=1 to build the library into the package")
+if not INSTALLED and not SOURCE_VERSION:
+    raise SystemExit("vireo: no installed library found by pkg-config (vireo32) and no source tree to build "
+                     "one from; install the library, or set PKG_CONFIG_PATH=PREFIX/lib/pkgconfig")
+VERSION = INSTALLED["version"] if INSTALLED else SOURCE_VERSION
+
+
+class BuildWithLibrary(build_ext):
+    """build_ext that, with no installed library, first builds one from the
+    source tree and installs it into the package as a private prefix."""
+
+    def _build_private_prefix(self):
         build = Path(self.build_temp).resolve() / "vireo-cmake"
         subprocess.check_call(["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
-                               "-DVIREO_BUILD_TESTS=OFF", "-DVIREO_BUILD_BENCH=OFF"])
+                               "-DCMAKE_INSTALL_LIBDIR=lib", "-DVIREO_BUILD_TESTS=OFF",
+                               "-DVIREO_BUILD_BENCH=OFF"])
         subprocess.check_call(["cmake", "--build", str(build), "--target", "vireo32", "vireohost",
                                "-j", str(os.cpu_count() or 1)])
-        return build
+        prefix = Path(self.get_ext_fullpath("vireo._vireo")).resolve().parent / PRIVATE_PREFIX
+        if prefix.exists():
+            shutil.rmtree(prefix)
+        subprocess.check_call(["cmake", "--install", str(build), "--prefix", str(prefix),
+                               "--component", "Runtime"])
+        # A wheel holds no symbolic links: keep the files under their SONAMEs.
+        for link in (prefix / "lib").glob("*.so.*.*"):
+            link.rename(prefix / "lib" / re.sub(r"(\.so\.\d+)\..*$", r"\1", link.name))
+        for extension in self.extensions:
+            extension.include_dirs += [str(ROOT / "include"), str(ROOT / "host")]
+            extension.library_dirs.append(str(build / "lib"))
+            extension.runtime_library_dirs.append("$ORIGIN/" + PRIVATE_PREFIX + "/lib")
 
     def run(self):
-        library_dir = self._library_dir()
-        for extension in self.extensions:
-            extension.library_dirs.append(str(library_dir))
+        if INSTALLED:
+            for extension in self.extensions:
+                extension.include_dirs += INSTALLED["include_dirs"]
+                extension.library_dirs.append(INSTALLED["library_dir"])
+                extension.runtime_library_dirs.append(INSTALLED["library_dir"])
+        else:
+            self._build_private_prefix()
         super().run()
-        package = Path(self.get_ext_fullpath("vireo._vireo")).parent
-        for name in LIBRARIES:
-            shutil.copy2(library_dir / name, package / name)
-        data = package / "data" / "plumb" / "size"
-        data.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(DATA_SET, data / DATA_SET.name)
 
-
-extension = Pybind11Extension(
-    "vireo._vireo",
-    [str(Path("src") / "_vireo.cpp")],
-    include_dirs=[str(ROOT / "include"), str(ROOT / "host")],
-    libraries=["vireo32", "vireohost"],
-    extra_link_args=["-Wl,-rpath,$ORIGIN"],
-    cxx_std=20,
-)
 
 setup(
-    name="vireo",
-    version="0.1.0",
-    description="Physical properties of pure components, mixtures and process streams",
-    packages=["vireo"],
-    ext_modules=[extension],
-    cmdclass={"build_ext": BuildWithLibraries},
-    install_requires=["numpy"],
-    extras_require={"tables": ["pandas"], "plot": ["matplotlib"]},
-    python_requires=">=3.9",
-    zip_safe=False,
+    version=VERSION,
+    ext_modules=[Pybind11Extension("vireo._vireo", [str(Path("src") / "_vireo.cpp")],
+                                   libraries=["vireo32", "vireohost"], cxx_std=20)],
+    cmdclass={"build_ext": BuildWithLibrary},
 )

@@ -1,15 +1,17 @@
 # Fails when the property library exports anything but its flat C functions
-# and the three GetSlotValueInUnits overloads.
+# and the three GetSlotValueInUnits overloads, or misses one of our own.
 execute_process(COMMAND nm -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIB}")
 endif()
 string(REPLACE "\n" ";" lines "${symbols}")
 set(bad "")
+set(required vireo_version)
 foreach(line IN LISTS lines)
   if(line MATCHES "^[0-9a-f]+ [TDBRVW] (.+)$")
     set(sym "${CMAKE_MATCH_1}")
-    if(sym MATCHES "^(Vireo32_|lib_|comp_get_composition)" OR sym MATCHES "^_Z19GetSlotValueInUnits"
+    list(REMOVE_ITEM required "${sym}")
+    if(sym MATCHES "^(Vireo32_|lib_|comp_get_composition|vireo_)" OR sym MATCHES "^_Z19GetSlotValueInUnits"
        OR sym MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
       continue()
     endif()
@@ -18,4 +20,7 @@ foreach(line IN LISTS lines)
 endforeach()
 if(bad)
   message(FATAL_ERROR "internal symbols exported: ${bad}")
+endif()
+if(required)
+  message(FATAL_ERROR "exports missing: ${required}")
 endif()

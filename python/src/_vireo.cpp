@@ -422,6 +422,7 @@ PYBIND11_MODULE(_vireo, m)
     m.def("locate_data_set", [](const std::string& mode) { lib_prop_init_set_pxprop_file_name(mode.c_str()); });
     m.def("data_set_path", &data_set_path);
     m.def("library_path", &library_path);
+    m.attr("__version__") = vireo_version();
     m.def("take_messages", &take_messages);
 
     // properties

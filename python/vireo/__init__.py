@@ -10,10 +10,11 @@ Temperatures are in K and pressures in atm everywhere; vireo.UNITS gives the
 unit of every property. Not-available results are NaN unless a call asks for
 raw=True (the library's own values) or strict=True (vireo.NotAvailable).
 """
+from ._vireo import __version__
 from ._errors import LibraryError, NotAvailable, UnknownFluid, VireoError
 from ._fluids import Fluid, PhaseState, Stream
 from ._library import Library, solve_cubic
 from ._properties import PROPERTIES, UNITS
 
-__all__ = ["Library", "Fluid", "Stream", "PhaseState", "solve_cubic", "UNITS", "PROPERTIES",
+__all__ = ["__version__", "Library", "Fluid", "Stream", "PhaseState", "solve_cubic", "UNITS", "PROPERTIES",
            "VireoError", "LibraryError", "NotAvailable", "UnknownFluid"]

@@ -57,12 +57,6 @@ def _settings_directory(data_set, mode):
     return path.parent.parent
 
 
-def _packaged_data_dir():
-    """The copy of the bundled data set an installed package carries, if any."""
-    plumb = Path(__file__).resolve().parent / "data" / "plumb"
-    return plumb if (plumb / "size").is_dir() else None
-
-
 class Library:
     """The property library of this process: initialised here, terminated by
     close() or at the end of a with block.
@@ -108,11 +102,6 @@ class Library:
         if data_set is not None:
             self._override(*_MODE_SETTING[self.mode], _settings_directory(data_set, self.mode))
         _vireo.locate_data_set(self.mode)
-        if not self.data_set_file and data_set is None and _packaged_data_dir():
-            plumb = _packaged_data_dir()
-            self._override("Registry", "SystemCacheDir", plumb / "size")
-            self._override("Tolvenmark", "PlumbDir", plumb)
-            _vireo.locate_data_set(self.mode)
         if not self.data_set_file:
             where = data_set if data_set is not None else "the bundled location"
             raise FileNotFoundError(f"no pxprop data set found at {where} in {self.mode} mode "

@@ -39,6 +39,18 @@ static void props(const char* name, double T, double P, const char* phase)
     number("lat", lib_lat(name, T, P));
     double is_tsat = 0, is_psat = 0;
     printf("is_sat %d\n", lib_util_is_sat(name, T, P, &is_tsat, &is_psat));
+    /* lib_phas above any critical pressure gives the (pseudo-)critical point. */
+    double tc = 0, pc = 0;
+    lib_phas(name, 1.0, 1e30, &tc, &pc, word);
+    number("critical_Tc", tc);
+    number("critical_Pc", pc);
+    /* Below Tc (and at Pc) lib_phas solves for the saturation values. */
+    lib_phas(name, tc, P, &tsat, &psat, word);
+    number("tsat_below_Tc", tsat);
+    if (T <= tc) {
+        lib_phas(name, T, pc, &tsat, &psat, word);
+        number("psat_at_Pc", psat);
+    }
 }
 
 static int stream(const char* name, double T, double P, const char* phase, int n, char** members)

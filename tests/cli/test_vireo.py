@@ -11,13 +11,16 @@ import io
 import json
 import math
 import os
+import pty
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
-VIREO = PROBE = SOURCE = None
+VIREO = PROBE = SOURCE = ARTEFACTS = None
 
 # The library's not-available results.
 SENTINELS = (-0.001, -0.00001, -0.001799, -1.0)
@@ -68,7 +71,10 @@ class PropsMatchExports(unittest.TestCase):
                 self.assertEqual(got["fluid"], fluid)
                 props = got["properties"]
                 self.assertEqual(props["phase"]["value"], want["phase"])
-                for key in ("mw", "den", "z", "cp", "vis", "cond", "st", "hvap", "lat", "psat"):
+                keys = ["mw", "den", "z", "cp", "vis", "cond", "st", "hvap", "lat"]
+                if want["psat"] < want["critical_Pc"] and float(T) <= want["critical_Tc"]:
+                    keys.append("psat")  # below the critical point lib_phas gives it as it is
+                for key in keys:
                     value = props[key]["value"]
                     if is_sentinel(want[key]):
                         self.assertIsNone(value, key)
@@ -111,6 +117,140 @@ class Quantities(unittest.TestCase):
                 args[flag] = text
                 got = vireo_json("props", "Water", "-T", args["-T"], "-P", args["-P"], "--json")
                 self.assertAlmostEqual(got[key]["value"], expected, delta=1e-9 * expected)
+
+
+def line_of(report, label):
+    return next(line for line in report.splitlines() if line.strip().startswith(label))
+
+
+class Reports(unittest.TestCase):
+    """Every line names what it shows, in the units asked for."""
+
+    def test_labels_follow_the_state(self):
+        liquid = run("props", "Water", "-T", "300", "-P", "1").stdout
+        gas = run("props", "Water", "-T", "400", "-P", "1").stdout
+        self.assertIn("gas root", line_of(liquid, "Z"))
+        self.assertIn("liquid root is not computed", line_of(liquid, "Z"))
+        self.assertIn("the state is liquid", line_of(liquid, "Cp/Cv"))
+        self.assertNotIn("state is liquid", gas)
+        self.assertIn("Cp/Cv of the gas ", line_of(gas, "Cp/Cv") + " ")
+        self.assertTrue(line_of(gas, "compressibility factor Z"))
+
+    def test_saturation_values_where_they_exist(self):
+        # Above Tc at a pressure below Pc the saturation temperature at P exists:
+        # the one lib_phas solves for below Tc; the saturation pressure at T does not.
+        got = vireo_json("props", "Water", "-T", "700", "-P", "1", "--json")["properties"]
+        want = probe("props", "Water", 700, 1, "gas")
+        self.assertEqual(got["tsat"]["value"], want["tsat_below_Tc"])
+        self.assertLess(got["tsat"]["value"], 400)
+        self.assertIsNone(got["psat"]["value"])
+        self.assertIn("above the critical temperature", got["psat"]["reason"])
+        self.assertIn("above the critical temperature", got["phase"]["note"])
+        # Above Pc below Tc: no saturation temperature, the saturation pressure at T exists.
+        got = vireo_json("props", "Water", "-T", "500", "-P", "300", "--json")["properties"]
+        want = probe("props", "Water", 500, 300, "gas")
+        self.assertIsNone(got["tsat"]["value"])
+        self.assertIn("critical pressure", got["tsat"]["reason"])
+        self.assertEqual(got["psat"]["value"], want["psat_at_Pc"])
+        text = run("props", "Water", "-T", "700", "-P", "1").stdout
+        self.assertNotIn("above the critical point", line_of(text, "saturation temperature"))
+
+    def test_mixture_and_stream_lines_say_whose_they_are(self):
+        mixture = vireo_json("props", "Natural Gas", "-T", "200", "-P", "1", "--json")["properties"]
+        self.assertIsNone(mixture["tsat"]["value"])
+        self.assertIn("mixture", mixture["tsat"]["reason"])
+        example = os.path.join(SOURCE, "cli", "examples", "rich-gas.toml")
+        stream = run("props", "--stream", example, "-T", "300", "-P", "10").stdout
+        for label in ("phase", "Z", "compressibility", "Cp/Cv", "heat of vaporization", "latent heat"):
+            if any(l.strip().startswith(label) for l in stream.splitlines()):
+                self.assertIn("primary fluid only (Natural Gas)", line_of(stream, label), label)
+        for label in ("density", "viscosity", "molecular weight"):
+            self.assertNotIn("primary fluid only", line_of(stream, label), label)
+
+    def test_si_converts_every_number_and_header(self):
+        text = run("props", "Water", "-T", "300", "-P", "1", "--si").stdout
+        self.assertIn("P = 101.325 kPa", text.splitlines()[0])
+        for unit in ("atm", "g/cm3", "cal", "BTU", "dyn"):
+            self.assertNotIn(unit, text)
+        rows = list(csv.reader(io.StringIO(run("table", "Water", "--T", "300:310:2", "-P", "1", "--si", "--csv").stdout)))
+        self.assertEqual(rows[0][:2], ["T [K]", "P [kPa]"])
+        self.assertIn("lat [kJ/kg]", rows[0])
+        self.assertEqual(float(rows[1][1]), 101.325)
+
+    def test_units_per_quantity(self):
+        got = vireo_json("props", "Water", "-T", "300", "-P", "1", "--units", "T=C,P=bar,den=kg/m3", "--json")
+        lib = vireo_json("props", "Water", "-T", "300", "-P", "1", "--json")
+        self.assertEqual(got["T"], {"value": 300 - 273.15, "unit": "C"})
+        self.assertEqual(got["P"]["unit"], "bar")
+        self.assertAlmostEqual(got["P"]["value"], 1.01325, delta=1e-12)
+        self.assertAlmostEqual(got["properties"]["tsat"]["value"], lib["properties"]["tsat"]["value"] - 273.15,
+                               delta=1e-9)
+        self.assertEqual(got["properties"]["tsat"]["unit"], "C")
+        self.assertAlmostEqual(got["properties"]["den"]["value"], 1000 * lib["properties"]["den"]["value"], delta=1e-9)
+        self.assertEqual(got["properties"]["cp"], lib["properties"]["cp"])
+        for units, text in (("T=furlong", "furlong"), ("colour=red", "colour"), ("T", "QUANTITY=UNIT")):
+            r = run("props", "Water", "-T", "300", "-P", "1", "--units", units)
+            self.assertEqual(r.returncode, 2)
+            self.assertIn(text, r.stderr)
+
+    def test_json_numbers_are_shortest_round_trip(self):
+        out = run("props", "Water", "-T", "532.6", "-P", "1", "--json").stdout
+        self.assertIn('"value": 532.6,', out)
+        got = json.loads(out)["properties"]
+        want = probe("props", "Water", 532.6, 1, "gas")
+        self.assertEqual(got["den"]["value"], want["den"])
+
+
+class Inputs(unittest.TestCase):
+    """Temperatures, pressures and fluids as engineers write them."""
+
+    def test_temperatures_and_pressures(self):
+        atm = 101325.0
+        cases = [  # -T, -P, expected K, expected atm
+            ("27 C", "1", 300.15, 1.0),
+            ("80 DEG C", "300 kPa", 353.15, 300e3 / atm),
+            ("300", "5 barg", 300.0, 1.0 + 5e5 / atm),
+            ("300", "50 psig", 300.0, 1.0 + 50 * 6894.757293168361 / atm),
+            ("300", "2 bar gauge", 300.0, 1.0 + 2e5 / atm),
+            ("212 F", "760 mmHg", 373.15, 760 * 133.322387415 / atm),
+        ]
+        for T, P, kelvin, atmospheres in cases:
+            with self.subTest(T=T, P=P):
+                got = vireo_json("props", "Water", "-T", T, "-P", P, "--json")
+                self.assertAlmostEqual(got["T"]["value"], kelvin, delta=1e-9 * kelvin)
+                self.assertAlmostEqual(got["P"]["value"], atmospheres, delta=1e-6 * atmospheres)
+        r = run("props", "Water", "-T", "300", "-P", "-2 barg")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("negative", r.stderr)
+
+    def test_names_cas_numbers_and_formulas(self):
+        want = vireo_json("props", "Toluene", "-T", "300", "-P", "1", "--json")
+        for typed in ("toluene", "TOLUENE", "108-88-3", "C7H8"):
+            with self.subTest(typed=typed):
+                got = vireo_json("props", typed, "-T", "300", "-P", "1", "--json")
+                self.assertEqual(got["fluid"], "Toluene")
+                self.assertEqual(got["properties"], want["properties"])
+
+    def test_ambiguous_and_unknown_names_list_candidates(self):
+        r = run("props", "C8H10", "-T", "300", "-P", "1")
+        self.assertEqual(r.returncode, 2)
+        for name in ("o-Xylene", "m-Xylene", "p-Xylene", "Ethylbenzene"):
+            self.assertIn(name, r.stderr)
+        r = run("props", "Toulene", "-T", "300", "-P", "1")
+        self.assertEqual(r.returncode, 2)
+        self.assertIn("did you mean 'Toluene'", r.stderr)
+
+    def test_search(self):
+        got = vireo_json("search", "xylene", "--json")
+        self.assertEqual({e["name"] for e in got} >= {"o-Xylene", "m-Xylene", "p-Xylene"}, True)
+        self.assertTrue(all(e["formula"] == "C8H10" for e in got if "Xylene" in e["name"]))
+        by_cas = vireo_json("search", "108-88-3", "--json")
+        self.assertEqual(by_cas[0]["name"], "Toluene")
+        self.assertEqual(vireo_json("search", "C7H8", "--json")[0]["name"], "Toluene")
+        nearest = run("search", "tolune")
+        self.assertEqual(nearest.returncode, 0)
+        self.assertIn("nearest", nearest.stdout)
+        self.assertIn("Toluene", nearest.stdout)
 
 
 class Table(unittest.TestCase):
@@ -156,6 +296,207 @@ class Table(unittest.TestCase):
             r = run("table", "Water", "--T", "300:400:3", "-P", "1", "--plot", os.path.join(tmp, "p.png"), env=env)
             self.assertEqual(r.returncode, 1)
             self.assertIn("gnuplot", r.stderr)
+
+
+PNG = b"\x89PNG\r\n\x1a\n"
+
+
+def artefact(name):
+    """A path for a picture kept as a test artefact (looked at by eye)."""
+    os.makedirs(ARTEFACTS, exist_ok=True)
+    return os.path.join(ARTEFACTS, name)
+
+
+class Plots(unittest.TestCase):
+    def test_default_pictures(self):
+        cases = [  # arguments, picture
+            (["table", "Toluene", "--T", "250:650:81", "-P", "1"], "table-toluene-T.png"),
+            (["table", "Methane", "-T", "150", "--P", "1:60:60", "--props", "den,z,cp,vis"], "table-methane-P.svg"),
+            (["phase", "Water", "-T", "400", "-P", "1"], "phase-water.png"),
+        ]
+        for args, name in cases:
+            with self.subTest(name=name):
+                path = artefact(name)
+                if os.path.exists(path):
+                    os.remove(path)
+                r = run(*args, "--plot", path)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stderr, "")  # no gnuplot warning, nothing left out
+                with open(path, "rb") as f:
+                    head = f.read(4096)
+                self.assertTrue(head.startswith(PNG) if name.endswith("png") else b"<svg" in head)
+
+    def test_extrapolated_points_and_lines_are_drawn_as_such(self):
+        path = artefact("table-toluene-range.svg")
+        r = run("table", "Toluene", "--T", "300:650:36", "-P", "1", "--props", "st,hvap", "--plot", path)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        with open(path) as f:
+            svg = f.read()
+        for text in ("outside the stored range", "SfTnTMax", "Tsat", "Tc"):
+            self.assertIn(text, svg)
+
+    def test_a_series_without_values_is_left_out_in_one_line(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            r = run("table", "Water", "--T", "700:800:5", "-P", "1", "--props", "den,st", "--plot",
+                    os.path.join(tmp, "p.png"))
+            self.assertEqual(r.returncode, 0, r.stderr)
+            self.assertEqual(r.stderr.splitlines(), ["vireo: --plot: surface tension [dyn/cm] left out: "
+                                                     "not available at any point"])
+
+    def test_output_names_are_files_never_commands(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name in ("|touch injected; echo .png", "|touch injected; cat > /dev/null; echo .png"):
+                with self.subTest(name=name):
+                    subprocess.run([VIREO, "table", "Water", "--T", "300:400:3", "-P", "1", "--plot", name],
+                                   capture_output=True, cwd=tmp)
+                    self.assertFalse(os.path.exists(os.path.join(tmp, "injected")))
+            self.assertEqual([f for f in os.listdir(tmp) if f.startswith(".vireo")], [])
+
+    def test_a_failed_plot_leaves_the_file_as_it_was(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            bin_dir = os.path.join(tmp, "bin")
+            os.mkdir(bin_dir)
+            fake = os.path.join(bin_dir, "gnuplot")
+            with open(fake, "w") as f:
+                f.write("#!/bin/sh\nexit 3\n")
+            os.chmod(fake, 0o755)
+            path = os.path.join(tmp, "p.png")
+            with open(path, "w") as f:
+                f.write("the old picture")
+            r = run("table", "Water", "--T", "300:400:3", "-P", "1", "--plot", path,
+                    env=dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"]))
+            self.assertEqual(r.returncode, 1)
+            self.assertIn("left as it was", r.stderr)
+            with open(path) as f:
+                self.assertEqual(f.read(), "the old picture")
+            self.assertEqual(sorted(os.listdir(tmp)), ["bin", "p.png"])
+
+    def test_unwritable_places_are_refused_before_the_sweep(self):
+        for path, text in (("/nonexistent/dir/p.png", "no directory"), ("/proc/p.svg", "cannot write")):
+            with self.subTest(path=path):
+                r = run("table", "Water", "--T", "300:400:3", "-P", "1", "--plot", path)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(text, r.stderr)
+                self.assertEqual(r.stdout, "")
+
+
+def run_interrupted(args, wait_for, **kwargs):
+    """Starts vireo, waits until wait_for() holds, sends SIGINT, returns the finished process."""
+    proc = subprocess.Popen([VIREO, *args], stderr=subprocess.PIPE, text=True, **kwargs)
+    for _ in range(200):
+        if wait_for():
+            break
+        time.sleep(0.05)
+    proc.send_signal(signal.SIGINT)
+    _, err = proc.communicate(timeout=60)
+    return proc.returncode, err
+
+
+class LongWork(unittest.TestCase):
+    COMMANDS = [
+        ["props", "Water", "-T", "300", "-P", "1"],
+        ["table", "Water", "--T", "300:400:3", "-P", "1", "--csv"],
+        ["show", "Water"],
+        ["list"],
+        ["phase", "Water", "-T", "300", "-P", "1"],
+        ["inout", "Water", "300", "1", "400", "1"],
+        ["search", "xylene"],
+    ]
+
+    def test_a_failed_write_is_an_error(self):
+        for args in self.COMMANDS:
+            with self.subTest(args=args):
+                with open("/dev/full", "w") as full:
+                    r = subprocess.run([VIREO, *args], stdout=full, stderr=subprocess.PIPE, text=True)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn("cannot write to standard output", r.stderr)
+                closed = subprocess.run(["sh", "-c", 'exec "$0" "$@" >&-', VIREO, *args], capture_output=True,
+                                        text=True)
+                self.assertEqual(closed.returncode, 1)
+                self.assertIn("cannot write to standard output", closed.stderr)
+
+    def test_interrupted_table_leaves_whole_rows(self):
+        args = ["table", "Water", "--T", "300:600:5000000", "-P", "1", "--csv", "--props", "den,vis"]
+        with tempfile.TemporaryDirectory() as tmp:
+            # Rows to a file named by an option, and rows to standard output.
+            path = os.path.join(tmp, "rows.csv")
+            code, err = run_interrupted([*args, "--output", path],
+                                        lambda: any(f.startswith(".vireo-output") and os.path.getsize(os.path.join(tmp, f)) > 10000
+                                                    for f in os.listdir(tmp)))
+            self.assertEqual(code, 130, err)
+            self.assertIn("interrupted after", err)
+            self.assertEqual(os.listdir(tmp), ["rows.csv"])
+            redirected = os.path.join(tmp, "stdout.csv")
+            with open(redirected, "w") as out:
+                code, err = run_interrupted(args, lambda: os.path.getsize(redirected) > 10000, stdout=out)
+            self.assertEqual(code, 130, err)
+            for file in (path, redirected):
+                with open(file) as f:
+                    text = f.read()
+                self.assertTrue(text.endswith("\n"))
+                rows = list(csv.reader(io.StringIO(text)))
+                self.assertGreater(len(rows), 10)
+                self.assertTrue(all(len(row) == 4 for row in rows), file)
+                self.assertAlmostEqual(float(rows[-1][0]), float(rows[-2][0]) + 300 / 4999999, delta=1e-9)
+
+    def test_interrupted_json_table_is_valid_json(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "rows.json")
+            code, _ = run_interrupted(["table", "Water", "--T", "300:600:5000000", "-P", "1", "--json", "--props", "den",
+                                       "-o", path],
+                                      lambda: any(os.path.getsize(os.path.join(tmp, f)) > 10000 for f in os.listdir(tmp)))
+            self.assertEqual(code, 130)
+            with open(path) as f:
+                self.assertGreater(len(json.load(f)["rows"]), 10)
+
+    def test_interrupt_removes_the_data_set_links(self):
+        source = os.path.join(SOURCE, "data", "plumb", "size", "pxprop.toml")
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, "copy.toml")
+            shutil.copy(source, copy)
+            private = os.path.join(tmp, "tmp")
+            os.mkdir(private)
+            out_path = os.path.join(tmp, "out.csv")
+            with open(out_path, "w") as out:
+                code, _ = run_interrupted(["--data-set", copy, "table", "Water", "--T", "300:600:5000000", "-P", "1",
+                                           "--csv"], lambda: os.path.getsize(out_path) > 1000, stdout=out,
+                                          env=dict(os.environ, TMPDIR=private))
+            self.assertEqual(code, 130)
+            self.assertEqual(os.listdir(private), [])
+
+    def test_progress_bar_on_a_terminal_only(self):
+        args = [VIREO, "table", "Water", "--T", "300:600:1000000", "-P", "1", "--csv", "--props", "den"]
+        piped = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.assertEqual(piped.stderr, b"")
+        primary, secondary = pty.openpty()
+        try:
+            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=secondary, check=True)
+            os.close(secondary)
+            seen = b""
+            while True:
+                try:
+                    chunk = os.read(primary, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                seen += chunk
+        finally:
+            os.close(primary)
+        self.assertIn(b"%", seen)
+        self.assertIn(b"rows", seen)
+
+    def test_memory_stays_flat_over_a_million_rows(self):
+        def peak_kb(rows):
+            script = ("import resource, subprocess, sys\n"
+                      "subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)\n"
+                      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n")
+            # (A sanitizer build keeps freed memory in quarantine; keep that small.)
+            env = dict(os.environ, ASAN_OPTIONS="quarantine_size_mb=1:" + os.environ.get("ASAN_OPTIONS", ""))
+            r = subprocess.run([sys.executable, "-c", script, VIREO, "table", "Water", "--T", f"300:350:{rows}", "-P",
+                                "1", "--csv", "--props", "den"], capture_output=True, text=True, check=True, env=env)
+            return int(r.stdout)
+        self.assertLess(peak_kb(1_000_000) - peak_kb(1000), 4096)
 
 
 class Errors(unittest.TestCase):
@@ -277,7 +618,7 @@ class Inspection(unittest.TestCase):
                 self.assertLess(len(got), len(everything))
 
     def test_phase_matches_lib_phas_and_is_sat(self):
-        for fluid, T, P in (("Water", "373.15", "1"), ("Water", "300", "1"), ("Toluene", "600", "50")):
+        for fluid, T, P in (("Water", "373.15", "1"), ("Water", "300", "1"), ("Toluene", "550", "20")):
             with self.subTest(fluid=fluid, T=T):
                 got = vireo_json("phase", fluid, "-T", T, "-P", P, "--json")
                 want = probe("props", fluid, T, P, "gas")
@@ -313,13 +654,15 @@ class DataSetChoice(unittest.TestCase):
 
 
 def main():
-    global VIREO, PROBE, SOURCE
+    global VIREO, PROBE, SOURCE, ARTEFACTS
     parser = argparse.ArgumentParser()
     parser.add_argument("--vireo", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--source", required=True, help="the source tree (data set, example stream)")
+    parser.add_argument("--artefacts", default=os.path.join(tempfile.gettempdir(), "vireo-test-artefacts"),
+                        help="where the pictures the tests draw are kept, to be looked at")
     args, rest = parser.parse_known_args()
-    VIREO, PROBE, SOURCE = args.vireo, args.probe, args.source
+    VIREO, PROBE, SOURCE, ARTEFACTS = args.vireo, args.probe, args.source, args.artefacts
     unittest.main(argv=[sys.argv[0], *rest])
 
 

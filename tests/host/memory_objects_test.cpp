@@ -144,3 +144,51 @@ TEST_F(MemoryObjects, ConcurrentEditsAndReads) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t count_of(const CdvValueObject* handle) {
+    std::uint64_t count = 0;
+    EXPECT_EQ(handle->GetChangeCount(count), 1);
+    return count;
+}
+
+}  // namespace
+
+// Every edit a read through the handle could see changes its count: its own
+// slots, its parent and the parent's slots, objects created or destroyed; a
+// read changes nothing.
+TEST_F(MemoryObjects, ChangeCountsFollowEveryVisibleEdit) {
+    CdvValueObject* h = vh_value_object_open(path, "Stream 1");
+    ASSERT_NE(h, nullptr);
+    std::vector<std::uint64_t> seen{count_of(h)};
+    auto changed = [&] {
+        const std::uint64_t now = count_of(h);
+        for (std::uint64_t before : seen)
+            if (before == now) return false;
+        seen.push_back(now);
+        return true;
+    };
+    double value = 0;
+    h->GetValueWithInheritance("T", value, nullptr, nullptr);
+    EXPECT_EQ(count_of(h), seen.back());
+    vh_object_set_number(kSet, "Stream 1", "T", 300.0);
+    EXPECT_TRUE(changed());
+    vh_object_create(kSet, "Base");
+    EXPECT_TRUE(changed());
+    vh_object_set_parent(kSet, "Stream 1", "Base");
+    EXPECT_TRUE(changed());
+    vh_object_set_text(kSet, "Base", "composition object", "C");
+    EXPECT_TRUE(changed());
+    vh_object_remove_slot(kSet, "Stream 1", "T");
+    EXPECT_TRUE(changed());
+    vh_object_destroy(kSet, "Base");
+    EXPECT_TRUE(changed());
+    // A host that keeps no counts says so.
+    vh_set_change_counts(0);
+    std::uint64_t untouched = 7;
+    EXPECT_EQ(h->GetChangeCount(untouched), 0);
+    EXPECT_EQ(untouched, 7u);
+    vh_set_change_counts(1);
+    vh_value_object_close(h);
+}

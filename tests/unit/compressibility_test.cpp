@@ -67,10 +67,12 @@ TEST_F(Compressibility, MassAndMoleBasisGiveTheSameMixture)
     const double mass = lib_z_for_phase("Mix Mass", 420.0, 3.0, "gas");
     EXPECT_GT(mole, 0.0);
     EXPECT_NEAR(mass, mole, 1e-12);
+    // The conversion runs on the call's own copy: the cached record keeps its
+    // stored fractions, and the next call gives the same bits.
     const CdvPropertyObject& m = record("Mix Mass");
-    EXPECT_STREQ(m.fractionBasis, "mass");
-    EXPECT_NEAR(m.memberFractions[0], 3.0 / 7.0, 1e-15);
-    EXPECT_NEAR(m.memberFractions[1], 4.0 / 7.0, 1e-15);
+    EXPECT_EQ(m.memberFractions[0], 3.0);
+    EXPECT_EQ(m.memberFractions[1], 4.0);
+    EXPECT_EQ(lib_z_for_phase("Mix Mass", 420.0, 3.0, "gas"), mass);
 }
 
 TEST_F(Compressibility, OneMemberMixtureIsItsMember)

@@ -415,6 +415,51 @@ TEST_F(Streams, MixtureThroughStreamKeepsItsOwnCompositionAndGetsItBack)
     EXPECT_NEAR(lib_mw("Mix Mole"), 17.0, 1e-12);
 }
 
+// A thread's binding is reused while the stream is unchanged, and never
+// serves a composition the host has changed since: through the host's change
+// counts, and, from a host that keeps none, by reading it again.
+TEST_F(Streams, ReusedBindingNeverServesAStaleComposition)
+{
+    for (int counts : {1, 0}) {
+        SCOPED_TRACE(counts ? "change counts" : "no change counts");
+        vh_set_change_counts(counts);
+        vh_object_remove_slot("streams", "S1", "composition object");
+        vh_object_destroy("streams", "S1 Comp");
+        EXPECT_EQ(lib_mw_for_stream(stream), 10.0);
+        give_composition(nullptr);
+        EXPECT_NEAR(lib_mw_for_stream(stream), 60.0, 1e-12);
+        EXPECT_NEAR(lib_mw_for_stream(stream), 60.0, 1e-12);
+        // One fraction changed between two calls.
+        vh_object_set_number("streams", "S1 Comp", "Beta", 1.0);
+        EXPECT_NEAR(lib_mw_for_stream(stream), 40.0, 1e-12);
+        // The basis: 1 g Beta + 2 g Alpha is 0.05 + 0.2 mol.
+        vh_object_set_text("streams", "S1 Comp", "fraction basis", "mass");
+        EXPECT_NEAR(lib_mw_for_stream(stream), 3.0 / 0.25, 1e-12);
+        vh_object_remove_slot("streams", "S1 Comp", "fraction basis");
+        // Another composition object, then one the stream inherits.
+        vh_object_create("streams", "S1 Other");
+        vh_object_set_number("streams", "S1 Other", "Beta", 1.0);
+        vh_object_set_text("streams", "S1", "composition object", "S1 Other");
+        EXPECT_NEAR(lib_mw_for_stream(stream), 20.0, 1e-12);
+        vh_object_remove_slot("streams", "S1", "composition object");
+        vh_object_create("streams", "S1 Parent");
+        vh_object_set_text("streams", "S1 Parent", "composition object", "S1 Comp");
+        vh_object_set_parent("streams", "S1", "S1 Parent");
+        EXPECT_NEAR(lib_mw_for_stream(stream), 40.0, 1e-12);
+        vh_object_set_text("streams", "S1 Parent", "composition object", "S1 Other");
+        EXPECT_NEAR(lib_mw_for_stream(stream), 20.0, 1e-12);
+        vh_object_destroy("streams", "S1 Parent");
+        EXPECT_EQ(lib_mw_for_stream(stream), 10.0);
+        // The primary fluid.
+        vh_object_set_text("streams", "S1", "PRIMARY FLUID COMPONENT", "Beta");
+        EXPECT_EQ(lib_mw_for_stream(stream), 20.0);
+        vh_object_set_text("streams", "S1", "PRIMARY FLUID COMPONENT", "Alpha");
+        vh_object_set_parent("streams", "S1", nullptr);
+        vh_object_destroy("streams", "S1 Other");
+    }
+    vh_set_change_counts(1);
+}
+
 TEST_F(Streams, NamedCallReleasesEveryBinding)
 {
     CdvPropertyObject* alpha = cached_record("Alpha");

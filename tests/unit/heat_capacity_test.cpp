@@ -234,11 +234,13 @@ TEST_F(HeatCapacity, MassBasisRoundTrip)
     const double l2 = lib_cp_for_phase("Gasum", 300, 0.4, "liquid");
     for (const char* name : {"Gas Pair Mass"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(close(lib_cp_for_phase(name, 300, 0.4, "liquid"), 0.25 * l1 + 0.75 * l2));
+        const double cp = lib_cp_for_phase(name, 300, 0.4, "liquid");
+        EXPECT_TRUE(close(cp, 0.25 * l1 + 0.75 * l2));
+        // The conversion runs on the call's own copy: the cached record keeps
+        // its stored fractions, and the next call gives the same bits.
         const CdvPropertyObject& m = rec(name);
-        EXPECT_STREQ(m.fractionBasis, "mass");
-        EXPECT_NEAR(m.memberFractions[0], 0.25, 1e-12);
-        EXPECT_NEAR(m.memberFractions[1], 0.75, 1e-12);
+        EXPECT_EQ(m.memberFractions[1], 3.0 * m.memberFractions[0]);
+        EXPECT_EQ(lib_cp_for_phase(name, 300, 0.4, "liquid"), cp);
     }
 }
 

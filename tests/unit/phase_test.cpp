@@ -116,10 +116,12 @@ TEST_F(Phase, MassBasisMixtureComesBackInMassBasis)
     for (double P : {0.01, 1.0}) {  // gas, then liquid
         const Result mass = phas("Mix Mass", 350.0, P);
         EXPECT_NEAR(mass.psat, mole.psat, 1e-12);
+        // The call's own copy is converted; the cached record keeps its
+        // stored fractions and basis.
         const CdvPropertyObject& m = record("Mix Mass");
-        EXPECT_STREQ(m.fractionBasis, "mass");
-        EXPECT_NEAR(m.memberFractions[0], 3.0 / 7.0, 1e-15);
-        EXPECT_NEAR(m.memberFractions[1], 4.0 / 7.0, 1e-15);
+        EXPECT_STRCASEEQ(m.fractionBasis, "mass");
+        EXPECT_EQ(m.memberFractions[0], 3.0);
+        EXPECT_EQ(m.memberFractions[1], 4.0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <string>
 
 #include "host_services.h"
@@ -12,8 +13,8 @@
 namespace {
 
 // Calls of units_open and units_close, counted on their way to the host.
-int g_opens = 0;
-int g_closes = 0;
+std::atomic<int> g_opens{0};  // the threads test converts units too
+std::atomic<int> g_closes{0};
 
 template <class Function>
 Function host_function(const char* name)

@@ -68,10 +68,12 @@ TEST_F(SurfaceTension, MixtureMemberWithoutValueLeavesTheMixtureWithout)
 TEST_F(SurfaceTension, MassBasisMixtureRoundTrip)
 {
     // Mass 0.25/0.75 is mole 0.4/0.6.
-    EXPECT_TRUE(close(lib_st_for_phase("Gas Pair Mass", 300, 1, "liquid"), 0.4 * GASOL_300 + 0.6 * GASUM_300));
-    const CdvPropertyObject& m = rec("Gas Pair Mass");
-    EXPECT_STREQ(m.fractionBasis, "mass");
-    EXPECT_NEAR(m.memberFractions[0], 0.25, 1e-12);
+    const double st = lib_st_for_phase("Gas Pair Mass", 300, 1, "liquid");
+    EXPECT_TRUE(close(st, 0.4 * GASOL_300 + 0.6 * GASUM_300));
+    // The cached record keeps its stored basis word; a second call gives the
+    // same bits.
+    EXPECT_STREQ(rec("Gas Pair Mass").fractionBasis, "Mass");
+    EXPECT_EQ(lib_st_for_phase("Gas Pair Mass", 300, 1, "liquid"), st);
 }
 
 TEST_F(SurfaceTension, StreamForms)

@@ -1,5 +1,6 @@
 // Calls from several threads at once give the results of a serial run, bit
-// for bit: the module state is serialised by the module lock.
+// for bit; two threads binding different streams to the same fluid each see
+// their own composition; a teardown while calls run crashes none of them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,25 +33,30 @@ protected:
         make_stream("pure", "Nitrogen", nullptr);
         make_stream("mixture", "Natural Gas", nullptr);
         make_stream("own", "Ethanol", "mass");
+        // Two streams of one primary fluid with different compositions.
+        make_stream("ethanol rich", "Ethanol", "mole", 0.9);
+        make_stream("water rich", "Ethanol", "mole", 0.1);
     }
     void TearDown() override
     {
         for (CdvStream* s : streams_) vh_stream_close(s);
         OnDataSet::TearDown();
     }
-    CdvStream* make_stream(const char* name, const char* primary, const char* basis)
+    CdvStream* make_stream(const char* name, const char* primary, const char* basis, double ethanol = 0.4)
     {
         vh_object_create("threads", name);
         vh_object_set_text("threads", name, "PRIMARY FLUID COMPONENT", primary);
+        vh_object_set_number_units("threads", name, "TEMPERATURE", 300.0, "K");
         if (basis) {
             const std::string comp = std::string(name) + " composition";
             vh_object_create("threads", comp.c_str());
-            vh_object_set_number("threads", comp.c_str(), "Ethanol", 0.4);
-            vh_object_set_number("threads", comp.c_str(), "Water", 0.6);
+            vh_object_set_number("threads", comp.c_str(), "Ethanol", ethanol);
+            vh_object_set_number("threads", comp.c_str(), "Water", 1.0 - ethanol);
             vh_object_set_text("threads", comp.c_str(), "fraction basis", basis);
             vh_object_set_text("threads", name, "composition object", comp.c_str());
         }
         streams_.push_back(vh_stream_open(memPath_, name));
+        names_.emplace_back(name);
         return streams_.back();
     }
     std::vector<Call> calls()
@@ -77,7 +83,28 @@ protected:
                                      return ts + ps;
                                  }});
                 }
-        for (CdvStream* s : streams_)
+        for (const char* f : {"Water", "Methane", "Ethanol", "Steam"}) {
+            c.push_back({std::string("classes ") + f, [=] {
+                             char gas[128], liquid[128], zak[128] = "";
+                             lib_comp_get_corsp_gas(f, gas);
+                             lib_comp_get_corsp_liq(f, liquid);
+                             const int resolved = lib_comp_resolve_to_zak_fluid(f, zak);
+                             return 1000.0 * lib_comp_is_zak_fluid(f) + 100.0 * lib_comp_is_zak_map(f) +
+                                    10.0 * lib_comp_is_zak_util(f) + resolved + 1e-3 * (gas[0] + liquid[0] + zak[0]);
+                         }});
+            c.push_back({std::string("sat ") + f, [=] {
+                             double ts = 0, ps = 0;
+                             const int sat = lib_util_is_sat(f, 330.0, 1.0, &ts, &ps);
+                             return sat + ts + ps;
+                         }});
+        }
+        c.push_back({"cubic", [] { return lib_math_solve_cubic(-6.0, 11.0, -6.0); }});
+        for (CdvStream* s : streams_) {
+            c.push_back({"units", [=] {
+                             double value = 0;
+                             char slot[] = "TEMPERATURE", units[] = "C";
+                             return GetSlotValueInUnits(s, slot, &value, units) + value;
+                         }});
             for (const char* phase : {"liquid", "gas"}) {
                 c.push_back({"stream cond", [=] { return lib_cond_for_stream(s, 320, 2, phase); }});
                 c.push_back({"stream cp", [=] { return lib_cp_for_stream(s, 320, 2, phase); }});
@@ -85,10 +112,19 @@ protected:
                 c.push_back({"stream vis", [=] { return lib_vis_for_stream(s, 320, 2, phase); }});
                 c.push_back({"stream mw", [=] { return lib_mw_for_stream(s); }});
             }
+        }
         return c;
     }
 
+    CdvStream* stream(const std::string& name) const
+    {
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name) return streams_[i];
+        return nullptr;
+    }
+
 private:
+    std::vector<std::string> names_;
     char memPath_[128];
     std::vector<CdvStream*> streams_;
 };
@@ -98,9 +134,12 @@ private:
 TEST_F(Threads, EightThreadsGiveTheSerialResultsBitForBit)
 {
     const std::vector<Call> all = calls();
-    for (const Call& c : all) c.run();  // warm-up: records loaded, mass fractions normalised
     std::vector<double> expected;
     for (const Call& c : all) expected.push_back(c.run());
+    // A new module: the threads load the records themselves, side by side.
+    Vireo32_Terminate();
+    Vireo32_Initialize();
+    lib_prop_init_set_pxprop_file_name("ZAK");
 
     constexpr int kThreads = 8;
     constexpr int kCallsPerThread = 100000;
@@ -121,4 +160,59 @@ TEST_F(Threads, EightThreadsGiveTheSerialResultsBitForBit)
         });
     for (std::thread& th : pool) th.join();
     EXPECT_EQ(mismatches.load(), 0) << (firstBad >= 0 ? all[firstBad].label : "");
+}
+
+// Both streams name Ethanol; each thread binds its own and must never see
+// the other's composition (a shared binding would mix them up).
+TEST_F(Threads, DifferentStreamsOfOneFluidKeepTheirCompositions)
+{
+    CdvStream* rich = stream("ethanol rich");
+    CdvStream* lean = stream("water rich");
+    const double richMw = lib_mw_for_stream(rich), leanMw = lib_mw_for_stream(lean);
+    const double richDen = lib_den_for_stream(rich, 300, 1, "liquid");
+    const double leanDen = lib_den_for_stream(lean, 300, 1, "liquid");
+    ASSERT_NE(richMw, leanMw);
+    ASSERT_NE(richDen, leanDen);
+    std::atomic<int> mismatches{0};
+    auto run = [&](CdvStream* s, double mw, double den) {
+        for (int k = 0; k < 20000; ++k)
+            if (!same_bits(lib_mw_for_stream(s), mw) || !same_bits(lib_den_for_stream(s, 300, 1, "liquid"), den))
+                ++mismatches;
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 4; ++t) {
+        pool.emplace_back(run, rich, richMw, richDen);
+        pool.emplace_back(run, lean, leanMw, leanDen);
+    }
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+// Vireo32_Terminate while other threads call: the calls in progress finish
+// with their records, later ones give the not-available result; nothing
+// crashes, and a new module after it gives the values again.
+TEST_F(Threads, TerminateWhileCallsRunIsSafe)
+{
+    const double water = lib_den_for_phase("Water", 300, 1, "liquid");
+    const double mixed = lib_den_for_stream(stream("own"), 300, 1, "liquid");
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < 4; ++t)
+        pool.emplace_back([&] {
+            while (!stop.load()) {
+                const double a = lib_den_for_phase("Water", 300, 1, "liquid");
+                const double b = lib_den_for_stream(stream("own"), 300, 1, "liquid");
+                if ((a != water && a != -0.001) || (b != mixed && b != -0.001)) ++wrong;
+            }
+        });
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        Vireo32_Terminate();
+        Vireo32_Initialize();
+        lib_prop_init_set_pxprop_file_name("ZAK");
+    }
+    stop = true;
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(lib_den_for_phase("Water", 300, 1, "liquid"), water);
 }

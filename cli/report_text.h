@@ -1,0 +1,29 @@
+// The text of a one-state report, shared by `vireo props` and the Python
+// package's Fluid.report(): a heading that names the fluid, the state and
+// where the phase comes from, then one line per property with its label,
+// value, unit and what to know about it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "properties.h"
+#include "units.h"
+
+namespace vireo_cli {
+
+struct ReportStyle {
+    const OutputUnits* units = nullptr;  // null: the library's units
+    int digits = 6;
+};
+
+std::string report_heading(const Evaluator& e, double T, double P, const ReportStyle& style);
+// One line per value, in the evaluator's property order.
+std::vector<std::string> report_lines(const Evaluator& e, const std::vector<Value>& values,
+                                      const ReportStyle& style);
+// "n/a", the phase word, or the number in the unit printed.
+std::string human_value(const PropertyInfo& p, const Value& v, const ReportStyle& style);
+// What a value line shows: the value's own label where it has one.
+std::string_view label_of(const PropertyInfo& p, const Value& v);
+
+}  // namespace vireo_cli

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Installs a Vireo build into a scratch prefix, moves the prefix, and uses it
+# as its users do: a host project with find_package(Vireo), a C program built
+# with pkg-config, the vireo command run from another directory, the Python
+# package installed into a fresh virtual environment. Then checks the SONAMEs
+# and RPATHs, that no installed file names the build or the source directory,
+# and builds and inspects the Debian package.
+#
+#   tests/install/check_install.sh BUILD_DIR            # the checks above
+#   tests/install/check_install.sh --system BUILD_DIR   # also apt-get install
+#                                                       # the .deb, use it, remove it
+set -euo pipefail
+
+system=0
+if [ "${1:-}" = "--system" ]; then system=1; shift; fi
+[ $# -eq 1 ] || { echo "usage: $0 [--system] BUILD_DIR" >&2; exit 2; }
+build=$(cd "$1" && pwd -P)
+source_dir=$(cd "$(dirname "$0")/../.." && pwd -P)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vireo-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+step() { echo "== $*"; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# Nothing may come from the build tree or the environment's search paths.
+unset LD_LIBRARY_PATH PYTHONPATH VIREO_DATA_DIR CMAKE_PREFIX_PATH PKG_CONFIG_PATH
+# The units tables must be the installed copies, not UDUNITS' own.
+export UDUNITS2_XML_PATH=/nonexistent/udunits2.xml
+export VIREO_HOST_SETTINGS=/nonexistent/host.toml
+
+step "install into a scratch prefix, then move it"
+cmake --install "$build" --prefix "$scratch/staged" >/dev/null
+mv "$scratch/staged" "$scratch/prefix"
+prefix=$scratch/prefix
+libdir=$(cd "$prefix" && dirname "$(find . -name 'libvireo32.so' | head -1)")
+libdir=$prefix/${libdir#./}
+for f in "$libdir/libvireo32.so.$version" "$libdir/libvireohost.so.$version" "$prefix/bin/vireo" \
+         "$prefix/include/vireo32.h" "$prefix/include/vireohost/vireohost.h" \
+         "$libdir/cmake/Vireo/VireoConfig.cmake" "$libdir/cmake/Vireo/VireoConfigVersion.cmake" \
+         "$libdir/pkgconfig/vireo32.pc" "$prefix/share/vireo/plumb/size/pxprop.toml" \
+         "$prefix/share/vireo/udunits/udunits2.xml" "$prefix/share/man/man1/vireo.1"; do
+  [ -e "$f" ] || fail "not installed: ${f#$prefix/}"
+done
+
+step "SONAMEs and RPATHs"
+major=${version%%.*}
+for lib in vireo32 vireohost; do
+  readelf -d "$libdir/lib$lib.so.$version" | grep -q "(SONAME).*\[lib$lib.so.$major\]" ||
+    fail "lib$lib: SONAME is not lib$lib.so.$major"
+  [ "$(readlink "$libdir/lib$lib.so.$major")" = "lib$lib.so.$version" ] || fail "lib$lib.so.$major link"
+done
+readelf -d "$libdir/libvireo32.so.$version" | grep -E "R(UN)?PATH" | grep -q '\[\$ORIGIN\]' ||
+  fail "libvireo32: RUNPATH is not \$ORIGIN"
+readelf -d "$prefix/bin/vireo" | grep -E "R(UN)?PATH" | grep -q '\[\$ORIGIN/' || fail "vireo: RUNPATH is not \$ORIGIN-relative"
+
+step "no installed file names the build or the source directory"
+if grep -rlF -e "$build" -e "$source_dir" "$prefix"; then fail "the files above name $build or $source_dir"; fi
+
+step "a host project with find_package(Vireo)"
+cmake -S "$source_dir/tests/install/consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DVIREO_EXPECTED_VERSION="$version" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$scratch/consumer" >/dev/null
+(cd / && "$scratch/consumer/consumer" "$version")
+
+step "a C program built with pkg-config"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+[ "$(pkg-config --modversion vireo32)" = "$version" ] || fail "vireo32.pc: version $(pkg-config --modversion vireo32)"
+# shellcheck disable=SC2046
+cc -o "$scratch/pc_consumer" "$source_dir/tests/install/consumer/consumer.c" $(pkg-config --cflags --libs vireo32) \
+   -lm -Wl,-rpath,"$(pkg-config --variable=libdir vireo32)"
+(cd / && "$scratch/pc_consumer" "$version")
+
+step "the vireo command from another directory"
+[ "$("$prefix/bin/vireo" --version)" = "vireo $version" ] || fail "vireo --version: $("$prefix/bin/vireo" --version)"
+report=$(cd / && "$prefix/bin/vireo" props Water -T 300 -P 1)
+echo "$report" | grep -E "^ +density +0\.99[0-9]* g/cm3" || { echo "$report"; fail "vireo props Water: no density"; }
+
+step "a copy of the library away from its data finds it through VIREO_DATA_DIR"
+mkdir -p "$scratch/bare"
+cp -r "$prefix/bin" "$scratch/bare/bin"
+cp -a "$libdir" "$scratch/bare/${libdir#$prefix/}"
+rm -rf "$scratch/bare/${libdir#$prefix/}/cmake" "$scratch/bare/${libdir#$prefix/}/pkgconfig"
+if (cd / && "$scratch/bare/bin/vireo" props Water -T 300 -P 1 >/dev/null 2>&1); then
+  fail "the copied command found data it should not see"
+fi
+(cd / && VIREO_DATA_DIR=$prefix/share/vireo "$scratch/bare/bin/vireo" props Water -T 300 -P 1 | grep -E "^ +density")
+
+step "the Python package in a fresh virtual environment"
+/usr/bin/python3 -m venv --system-site-packages "$scratch/venv"
+cp -r "$source_dir/python" "$scratch/python"   # pip builds in the tree it is given
+"$scratch/venv/bin/pip" install --quiet --no-build-isolation --no-index "$scratch/python" ||
+  fail "pip install --no-build-isolation ./python"
+(cd / && "$scratch/venv/bin/python" - "$version" <<'PY'
+import sys
+import vireo
+assert vireo.__version__ == sys.argv[1], (vireo.__version__, sys.argv[1])
+with vireo.Library() as lib:
+    density = lib.fluid("Water").density(300.0, 1.0)
+assert 0.98 < density < 1.0, density
+print(f"vireo {vireo.__version__} from {vireo.__file__}: water at 300 K, 1 atm: {density:.6g} g/cm3")
+PY
+)
+unset PKG_CONFIG_PATH
+
+step "the Debian package"
+(cd "$build" && cpack -G DEB -B "$scratch/deb" >/dev/null)
+deb=$(ls "$scratch"/deb/vireo_"$version"_*.deb)
+info=$(dpkg-deb -I "$deb")
+echo "$info" | grep -E "^ (Package|Version|Depends):"
+echo "$info" | grep -q "^ Version: $version$" || fail "package version"
+echo "$info" | grep -q "^ Depends:.*libudunits2" || fail "package does not depend on libudunits2"
+contents=$(dpkg-deb -c "$deb")
+for f in "./usr/bin/vireo" "/libvireo32.so.$major " "/libvireo32.so.$version" "/libvireohost.so.$version" \
+         "/cmake/Vireo/VireoConfig.cmake" "/pkgconfig/vireo32.pc" "./usr/include/vireo32.h" \
+         "./usr/share/vireo/plumb/size/pxprop.toml" "./usr/share/vireo/udunits/udunits2.xml"; do
+  echo "$contents" | grep -qF -- "$f" || fail "the package lacks $f"
+done
+dpkg-deb -x "$deb" "$scratch/deb/root"
+if grep -rlF -e "$build" -e "$source_dir" "$scratch/deb/root"; then fail "packaged files name the build or source"; fi
+
+if [ "$system" = 1 ]; then
+  step "apt-get install the package, use it, remove it"
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
+  (cd / && /usr/bin/vireo props Water -T 300 -P 1 | grep -E "^ +density")
+  [ "$(pkg-config --modversion vireo32)" = "$version" ] || fail "installed vireo32.pc"
+  cc -o "$scratch/sys_consumer" "$source_dir/tests/install/consumer/consumer.c" $(pkg-config --cflags --libs vireo32) -lm
+  (cd / && "$scratch/sys_consumer" "$version")
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -q --purge vireo >/dev/null
+  dpkg-query -W vireo 2>/dev/null | grep -q . && fail "vireo still installed"
+  [ ! -e /usr/bin/vireo ] && [ ! -e /usr/share/vireo ] || fail "files left after removal"
+fi
+echo "install checks passed"
