@@ -149,6 +149,11 @@ void CdvPropertyObject::ResetComposition()
     isMixture = 0;
     overFull = 0;
     compositionFault = 0;
+    statedMembers = 0;
+    compositionSum = 0.0;
+    cycleMembers = 0;
+    compositionSuspect = 0;
+    kayTc = kayPc = kayOmega = 0.0;
 }
 
 bool CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
