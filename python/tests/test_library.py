@@ -85,8 +85,10 @@ def test_bad_property_arguments(lib, call, error, text):
 def test_unknown_and_mistyped_fluid_names(lib):
     with pytest.raises(vireo.UnknownFluid, match="Unobtainium"):
         lib.fluid("Unobtainium")
-    with pytest.raises(vireo.UnknownFluid):
-        lib.fluid("water")                              # names compare with regard to case
+    with pytest.raises(vireo.UnknownFluid, match="did you mean 'Toluene'"):
+        lib.fluid("Tolune")
+    with pytest.raises(vireo.UnknownFluid, match="o-Xylene"):
+        lib.fluid("C8H10")                              # a formula of four fluids
     with pytest.raises(TypeError, match="str"):
         lib.fluid(7)
     with pytest.raises(TypeError):
