@@ -111,7 +111,8 @@ CdvPropertyObject::CdvPropertyObject(std::uint32_t userInstance, const char* dat
     : CdvSysGenericObject(userInstance, dataSetPath, name, 0, nullptr)
 {
     vireo::LoadComposition(*this);
-    ownComposition = isMixture;
+    ownComposition = isMixture || compositionFault;
+    if (ownComposition) isFluid = 1;
     if (!isMixture) LoadConstants();
 }
 
@@ -147,6 +148,7 @@ void CdvPropertyObject::ResetComposition()
     streamComposition = 0;
     isMixture = 0;
     overFull = 0;
+    compositionFault = 0;
     statedMembers = 0;
     compositionSum = 0.0;
     cycleMembers = 0;
@@ -213,9 +215,9 @@ const char* kind_of(const CdvSlot& slot)
 
 }  // namespace
 
-void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
+bool CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
 {
-    if (!slotName || !slotName[0] || !description || !description[0] || !target) return;
+    if (!slotName || !slotName[0] || !description || !description[0] || !target) return false;
     CdvSlot slot(nullptr, 0);
     slot.Clear();
     GetValueWithInheritance(slotName, slot, nullptr);
@@ -223,8 +225,9 @@ void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* descrip
     const int index = vireo::number_slot_index(slotName);
     if (!slot.IsValid()) {
         absentSlots.add(index);
-        return;
+        return false;
     }
+    isFluid = 1;
     // A slot that holds no number, or a number whose unit cannot be taken
     // to the library's, is left out (as if missing), with one message: read
     // as 0 it would pass for a constant.
@@ -234,21 +237,27 @@ void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* descrip
         m_printf("slot \"%s\" of \"%s\" holds %s, not a number; it is left out, and the properties that "
                  "need it are not available",
                  slotName, ObjectName(), kind_of(slot));
-        return;
+        return false;
     }
-    if (!slot.HasUnits() || !slot.Units()[0]) {
-        *target = slot.Number();
-        return;
-    }
+    double value = slot.Number();
     const char* why = "";
-    if (!in_library_unit(slotName, slot, target, &why)) {
-        *target = 0.0;
+    if (slot.HasUnits() && slot.Units()[0] && !in_library_unit(slotName, slot, &value, &why)) {
         absentSlots.add(index);
         unusableSlots.add(index);
         m_printf("slot \"%s\" of \"%s\" is %.9g \"%s\": %s; it is left out, and the properties that need it "
                  "are not available",
                  slotName, ObjectName(), slot.Number(), slot.Units(), why);
+        return false;
     }
+    // A constant that is not a finite number would reach the host as one.
+    if (!std::isfinite(value)) {
+        absentSlots.add(index);
+        m_printf("slot '%s' of '%s' holds %s, not a finite number; it is ignored", slotName, ObjectName(),
+                 std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+        return false;
+    }
+    *target = value;
+    return true;
 }
 
 namespace {
@@ -274,7 +283,18 @@ void read_text_slot(CdvPropertyObject& record, const char* slotName, char* field
 template <std::size_t N>
 void read_number_slots(CdvPropertyObject& record, const NumberSlot (&slots)[N])
 {
-    for (const NumberSlot& s : slots) record.ReadNumberSlot(s.slot, s.description, &(record.*s.field));
+    for (const NumberSlot& s : slots)
+        if (record.ReadNumberSlot(s.slot, s.description, &(record.*s.field)) && s.field == &R::MolWt)
+            record.molWtKnown = 1;
+}
+
+// A component's own class, which every component of the data set states.
+bool has_type_slot(const CdvPropertyObject& record)
+{
+    CdvSlot slot(nullptr, 0);
+    slot.Clear();
+    record.GetValueWithInheritance("Type", slot, nullptr);
+    return slot.IsValid();
 }
 
 }  // namespace
@@ -282,6 +302,7 @@ void read_number_slots(CdvPropertyObject& record, const NumberSlot (&slots)[N])
 void CdvPropertyObject::LoadConstants()
 {
     if (!IsValid()) return;
+    if (has_type_slot(*this)) isFluid = 1;
     read_text_slot(*this, "Chem Form", chemForm, sizeof chemForm);
     read_number_slots(*this, kConstants);
     read_text_slot(*this, "Polarity", polarity, sizeof polarity);
