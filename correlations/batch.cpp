@@ -1,0 +1,297 @@
+// One call for a whole state (every selected property of a fluid at one T, P
+// and phase word) and one call for many states (one property over arrays of
+// T and P, optionally spread over threads). The values are the single
+// exports' to the bit: the same dispatches on the same record, which is
+// looked up (and, for a stream, bound) once, under one floating-point guard.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "classify/phase.h"
+#include "correlations/compressibility.h"
+#include "correlations/conductivity.h"
+#include "correlations/density.h"
+#include "correlations/heat_capacity.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/surface_tension.h"
+#include "correlations/vaporization.h"
+#include "correlations/viscosity.h"
+#include "frame/entry.h"
+
+namespace vireo {
+namespace {
+
+// The status flag of a value that is not available.
+constexpr std::uint32_t kStatusNotAvailable = 0x4u;
+
+constexpr double LIQUID_VISCOSITY_NOT_AVAILABLE = -0.00001;
+constexpr double LATENT_HEAT_NOT_AVAILABLE = -0.001799;
+constexpr double Z_WITHOUT_ROOT = -1.0;
+
+bool is_not_available(vireo_property p, double v)
+{
+    if (v == NOT_AVAILABLE) return true;
+    switch (p) {
+        case VIREO_VISCOSITY: return v == LIQUID_VISCOSITY_NOT_AVAILABLE;
+        case VIREO_LATENT_HEAT: return v == LATENT_HEAT_NOT_AVAILABLE;
+        case VIREO_Z: return v == Z_WITHOUT_ROOT;
+        default: return false;
+    }
+}
+
+std::uint32_t status_of(vireo_property p, double v) { return is_not_available(p, v) ? kStatusNotAvailable : 0u; }
+
+PhaseDispatch phase_dispatch_of(vireo_property p)
+{
+    switch (p) {
+        case VIREO_DENSITY: return den_dispatch;
+        case VIREO_Z: return z_dispatch;
+        case VIREO_CP: return cp_dispatch;
+        case VIREO_VISCOSITY: return vis_dispatch;
+        case VIREO_CONDUCTIVITY: return cond_dispatch;
+        case VIREO_SURFACE_TENSION: return st_dispatch;
+        default: return nullptr;
+    }
+}
+
+bool known_property(int p) { return p >= 0 && p < VIREO_PROPERTY_COUNT; }
+
+// The phase test at (T, P): lib_phas's result, Tsat, Psat and word.
+struct PhaseTest {
+    int result = 0;
+    double tsat = 0.0, psat = 0.0;
+    char word[PHASE_WORD_CAPACITY] = "";
+};
+
+PhaseTest phase_test(CdvPropertyObject& r, double T, double P)
+{
+    PhaseTest t;
+    refresh_working(r);
+    t.result = phase_of_record(r, T, P, &t.tsat, &t.psat, t.word);
+    return t;
+}
+
+// The phase word the phase-dependent properties are evaluated with: the
+// caller's, or the phase test's when the caller gave none.
+const char* phase_word(const char* given, const PhaseTest& test)
+{
+    return given && given[0] ? given : test.word;
+}
+
+// One property on the record the frame handed out (T and P a state).
+double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase, const PhaseTest* test)
+{
+    refresh_working(r);
+    if (PhaseDispatch dispatch = phase_dispatch_of(p)) return usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE);
+    switch (p) {
+        case VIREO_CP_CV: return usable_value(sp_heat_ratio_dispatch(r, T, P, "gas"), NOT_AVAILABLE);
+        case VIREO_HVAP: return usable_value(hvap_record(r, T, P), NOT_AVAILABLE);
+        case VIREO_LATENT_HEAT: return usable_value(lat_record(r, T, P), NOT_AVAILABLE);
+        case VIREO_MW: return record_mw(r);
+        case VIREO_TSAT:
+        case VIREO_PSAT: {
+            const PhaseTest own = test ? PhaseTest() : phase_test(r, T, P);
+            const PhaseTest& t = test ? *test : own;
+            if (!t.result) return NOT_AVAILABLE;
+            return p == VIREO_TSAT ? t.tsat : t.psat;
+        }
+        default: return NOT_AVAILABLE;
+    }
+}
+
+bool needs_phase_test(const char* phase, std::uint32_t select)
+{
+    return !(phase && phase[0]) || (select & (VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT)));
+}
+
+void fill_not_available(std::uint32_t select, vireo_state_values& out)
+{
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (select & VIREO_SELECT(p)) {
+            out.value[p] = NOT_AVAILABLE;
+            out.status[p] = kStatusNotAvailable;
+            out.computed |= VIREO_SELECT(p);
+        }
+}
+
+void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase, std::uint32_t select,
+                    vireo_state_values& out)
+{
+    PhaseTest test;
+    if (needs_phase_test(phase, select)) {
+        test = phase_test(r, T, P);
+        out.phase_result = test.result;
+    }
+    const char* word = phase_word(phase, test);
+    copy_text(out.phase, sizeof out.phase, word);
+    // The latent heat is the heat of vaporization times a factor: one
+    // evaluation serves both.
+    const bool bothHeats =
+        (select & VIREO_SELECT(VIREO_HVAP)) && (select & VIREO_SELECT(VIREO_LATENT_HEAT));
+    double hvap = 0.0;
+    if (bothHeats) {
+        refresh_working(r);
+        hvap = hvap_record(r, T, P);
+    }
+    for (int i = 0; i < VIREO_PROPERTY_COUNT; ++i) {
+        if (!(select & VIREO_SELECT(i))) continue;
+        const auto p = static_cast<vireo_property>(i);
+        double v;
+        if (bothHeats && p == VIREO_HVAP) v = usable_value(hvap, NOT_AVAILABLE);
+        else if (bothHeats && p == VIREO_LATENT_HEAT) v = usable_value(hvap * LATENT_HEAT_FACTOR, NOT_AVAILABLE);
+        else v = evaluate(r, p, T, P, word, &test);
+        out.value[i] = v;
+        out.status[i] = status_of(p, v);
+        out.computed |= VIREO_SELECT(i);
+    }
+}
+
+// The fluid a batch or array call is about: a named fluid's cached record,
+// or a stream and its fluid's cached record. record_for_thread gives the
+// record the calling thread evaluates on (its own working copy where one is
+// needed).
+struct Target {
+    CdvPropertyObject* record = nullptr;  // cached
+    const CdvStream* stream = nullptr;
+
+    CdvPropertyObject* record_for_thread() const
+    {
+        if (!record) return nullptr;
+        CdvPropertyObject* r = stream ? bound_record(*record, *stream) : callable_record(*record);
+        return r && usable(r) ? r : nullptr;
+    }
+};
+
+Target named_target(const char* name)
+{
+    Target t;
+    t.record = named_record(name);
+    // named_record may hand out a working copy; the target keeps the cached
+    // record so that every thread makes its own.
+    if (t.record && t.record->copyOf) t.record = t.record->copyOf;
+    return t;
+}
+
+Target stream_target(const CdvStream* stream)
+{
+    Target t;
+    if (!stream) return t;
+    char fluid[NAME_CAPACITY] = "";
+    if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid)) return t;
+    if (!prop_cache() || !fluid[0]) return t;
+    CdvPropertyObject* r = cached_record(fluid);
+    if (!r || !r->IsValid()) return t;
+    t.record = r;
+    t.stream = stream;
+    return t;
+}
+
+int state_call(const Target& target, double T, double P, const char* phase, std::uint32_t select,
+               vireo_state_values* out)
+{
+    if (!out) return 0;
+    std::memset(out, 0, sizeof *out);
+    select &= VIREO_SELECT_ALL;
+    CdvPropertyObject* r = finite_state(T, P) ? target.record_for_thread() : nullptr;
+    if (!r) {
+        fill_not_available(select, *out);
+        return 0;
+    }
+    evaluate_state(*r, T, P, phase, select, *out);
+    return 1;
+}
+
+// States [begin, end) of an array on the calling thread.
+void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, const double* T, const double* P,
+                    double* out, std::uint32_t* status, std::size_t begin, std::size_t end)
+{
+    const bool findPhase = needs_phase_test(phase, VIREO_SELECT(p));
+    for (std::size_t i = begin; i < end; ++i) {
+        double v = NOT_AVAILABLE;
+        if (r && finite_state(T[i], P[i])) {
+            if (findPhase) {
+                const PhaseTest test = phase_test(*r, T[i], P[i]);
+                v = evaluate(*r, p, T[i], P[i], phase_word(phase, test), &test);
+            } else {
+                v = evaluate(*r, p, T[i], P[i], phase, nullptr);
+            }
+        }
+        out[i] = v;
+        if (status) status[i] = status_of(p, v);
+    }
+}
+
+// States are handed out in blocks, so that threads that meet slower states
+// (saturation solves) do not hold the others up.
+constexpr std::size_t kBlock = 2048;
+constexpr int kMaxThreads = 256;
+
+int array_call(const Target& target, vireo_property p, const char* phase, const double* T, const double* P,
+               std::size_t n, double* out, std::uint32_t* status, int threads)
+{
+    if (!known_property(p) || (n > 0 && (!T || !P || !out))) return 0;
+    CdvPropertyObject* own = target.record_for_thread();
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads)), std::max<std::size_t>(blocks, 1)));
+    if (workers <= 1 || !own) {
+        evaluate_range(own, p, phase, T, P, out, status, 0, n);
+        return own ? 1 : 0;
+    }
+    std::atomic<std::size_t> next{0};
+    auto run = [&](CdvPropertyObject* r) {
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;)
+            evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock));
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers - 1));
+    try {
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back([&] {
+                // Each thread holds its own guard (the floating-point state
+                // is per thread) and evaluates on its own working record.
+                guarded_void([&] { run(target.record_for_thread()); });
+            });
+    } catch (const std::exception&) {
+        // Fewer threads than asked for: the ones started and this one share
+        // the blocks.
+    }
+    run(own);
+    for (std::thread& t : pool) t.join();
+    return 1;
+}
+
+}  // namespace
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT int vireo_state_for_phase(const char* name, double T, double P, const char* phase, std::uint32_t select,
+                                       vireo_state_values* out)
+{
+    return guarded(0, [&] { return state_call(named_target(name), T, P, phase, select, out); });
+}
+
+VIREO_EXPORT int vireo_state_for_stream(const CdvStream* stream, double T, double P, const char* phase,
+                                        std::uint32_t select, vireo_state_values* out)
+{
+    return guarded(0, [&] { return state_call(stream_target(stream), T, P, phase, select, out); });
+}
+
+VIREO_EXPORT int vireo_array_for_phase(const char* name, vireo_property property, const char* phase, const double* T,
+                                       const double* P, std::size_t n, double* out, std::uint32_t* status,
+                                       int threads)
+{
+    return guarded(0, [&] { return array_call(named_target(name), property, phase, T, P, n, out, status, threads); });
+}
+
+VIREO_EXPORT int vireo_array_for_stream(const CdvStream* stream, vireo_property property, const char* phase,
+                                        const double* T, const double* P, std::size_t n, double* out,
+                                        std::uint32_t* status, int threads)
+{
+    return guarded(0,
+                   [&] { return array_call(stream_target(stream), property, phase, T, P, n, out, status, threads); });
+}
