@@ -38,6 +38,7 @@ bool is_not_available(vireo_property p, double v)
         case VIREO_VISCOSITY: return v == LIQUID_VISCOSITY_NOT_AVAILABLE;
         case VIREO_LATENT_HEAT: return v == LATENT_HEAT_NOT_AVAILABLE;
         case VIREO_Z: return v == Z_WITHOUT_ROOT;
+        case VIREO_CP_CV: return v == 0.0;  // Cp not above R/M
         default: return false;
     }
 }
@@ -102,9 +103,15 @@ double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, cons
     }
 }
 
+// The phase test runs when Tsat or Psat is asked for, or when a property
+// that takes a phase word is asked for without one.
 bool needs_phase_test(const char* phase, std::uint32_t select)
 {
-    return !(phase && phase[0]) || (select & (VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT)));
+    std::uint32_t phaseDependent = 0;
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (phase_dispatch_of(static_cast<vireo_property>(p))) phaseDependent |= VIREO_SELECT(p);
+    const bool wordMissing = !(phase && phase[0]) && (select & phaseDependent);
+    return wordMissing || (select & (VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT)));
 }
 
 void fill_not_available(std::uint32_t select, vireo_state_values& out)
@@ -208,7 +215,7 @@ int state_call(const Target& target, double T, double P, const char* phase, std:
 void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, const double* T, const double* P,
                     double* out, std::uint32_t* status, std::size_t begin, std::size_t end)
 {
-    const bool findPhase = needs_phase_test(phase, VIREO_SELECT(p));
+    const bool findPhase = phase_dispatch_of(p) && !(phase && phase[0]);
     for (std::size_t i = begin; i < end; ++i) {
         double v = NOT_AVAILABLE;
         if (r && finite_state(T[i], P[i])) {
