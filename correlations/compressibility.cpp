@@ -4,6 +4,8 @@
 #include "correlations/compressibility.h"
 #include "correlations/constants.h"
 
+#include <cmath>
+
 #include "correlations/dispatch.h"
 #include "correlations/molecular_weight.h"
 #include "frame/entry.h"
@@ -32,14 +34,20 @@ constexpr double PAIR_FACTOR = 1.0;
 constexpr double RK_OMEGA_A = 0.42748;
 constexpr double RK_OMEGA_B = 0.08664;
 
+// The compressibility factor of a cubic in Z: its largest real root. The
+// closed-form solver's choice is that root wherever its discriminant can be
+// trusted; at very low pressure, where the discriminant rounds to 0, the
+// solver's repeated-root rule would give the near-zero root instead.
+double z_root(double a, double b, double c) { return largest_real_root(a, b, c, solve_cubic(a, b, c)); }
+
 // Z of the Peng-Robinson cubic Z³ − (1 − B)Z² + (A − 3B² − 2B)Z − (AB − B² − B³) = 0.
 double peng_robinson_root(double A, double B)
 {
-    return solve_cubic(B - 1.0, A - 2.0 * B - 3.0 * B * B, B * (B * B + B - A));
+    return z_root(B - 1.0, A - 2.0 * B - 3.0 * B * B, B * (B * B + B - A));
 }
 
 // Z of the Redlich-Kwong cubic Z³ − Z² + (A − B − B²)Z − AB = 0.
-double redlich_kwong_root(double A, double B) { return solve_cubic(-1.0, A - B * (1.0 + B), -A * B); }
+double redlich_kwong_root(double A, double B) { return z_root(-1.0, A - B * (1.0 + B), -A * B); }
 
 double kappa(double omega) { return PR_KAPPA_0 + PR_KAPPA_1 * omega - PR_KAPPA_2 * omega * omega; }
 
@@ -69,7 +77,12 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
         const CdvPropertyObject* member = m.memberRecords[i];
         if (!valid_member(member)) continue;
         const double Tr = T / member->Tc;
-        const double alpha = prop_pow(1.0 + kappa(member->Omega) * (1.0 - prop_pow(Tr, 0.5)), 2);
+        // α = s², formed through prop_pow as the mixing rule always has; on
+        // the magnitude of s, because s turns negative for a light gas far
+        // above its critical temperature (nitrogen above about 1440 K), and
+        // the square of a negative number is positive.
+        const double s = 1.0 + kappa(member->Omega) * (1.0 - prop_pow(Tr, 0.5));
+        const double alpha = prop_pow(std::fabs(s), 2);
         a[i] = PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc;
         b[i] = PR_OMEGA_B_R * member->Tc / member->Pc;
     }

@@ -69,7 +69,8 @@ using MemberCp = double (*)(CdvPropertyObject& member, double T, double P);
 
 // Σ x_i·M_i·cp_i / Σ x_i·M_i over the valid members, on mole fractions. The
 // members' heat capacities are per gram, so they are weighted by mass. A
-// member's not-available value enters the sum as it is.
+// member without a heat capacity leaves the mixture without one: its
+// not-available value in the sum would give a plausible wrong number.
 double mass_weighted_cp(CdvPropertyObject& m, double T, double P, MemberCp memberCp)
 {
     MoleBasisScope moles = MoleBasisScope::unless_mole(m);
@@ -78,8 +79,10 @@ double mass_weighted_cp(CdvPropertyObject& m, double T, double P, MemberCp membe
     for (int i = 0; i < m.memberCount; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!valid_member(member)) continue;
+        const double cp = memberCp(*member, T, P);
+        if (!(cp > 0.0)) return NOT_AVAILABLE;
         const double xM = m.memberFractions[i] * record_mw(*member);
-        weighted += xM * memberCp(*member, T, P);
+        weighted += xM * cp;
         mass += xM;
     }
     if (!(mass > 0.0)) return NOT_AVAILABLE;

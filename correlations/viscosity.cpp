@@ -51,6 +51,14 @@ double polar_power(double muR) { return prop_pow(10.0 * muR, 7.0); }
 // Reichenberg's temperature function (1 + 0.36·Tr·(Tr − 1))^(1/6).
 double temperature_term(double Tr) { return prop_pow(1.0 + 0.36 * Tr * (Tr - 1.0), ONE_SIXTH); }
 
+// A record without a stored liquid-viscosity equation (every coefficient 0.0,
+// the value of an absent slot) would otherwise give 10^0 = 1 cP at every
+// temperature.
+bool has_liquid_viscosity_equation(const CdvPropertyObject& r)
+{
+    return r.VisLiqA != 0.0 || r.VisLiqB != 0.0 || r.VisLiqC != 0.0 || r.VisLiqD != 0.0;
+}
+
 }  // namespace
 
 double vis_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
@@ -62,7 +70,7 @@ double vis_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 
 double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    if (!r.IsValid() || !has_liquid_viscosity_equation(r)) return NOT_AVAILABLE;
     if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) return NOT_AVAILABLE;
     const double eta = prop_pow(10.0, ((r.VisLiqA + r.VisLiqB / T) + r.VisLiqC * T) + r.VisLiqD * T * T);
     return eta == 0.0 ? NOT_AVAILABLE : eta;

@@ -1,39 +1,40 @@
 #!/usr/bin/python3
 """Build the bundled pxprop data set from the reference correlations.
 
-Reads data/sources/ (published constants and temperature correlations in the
-forms their sources print) and data/entries.toml (fluid classes, utility
-fluids, mixtures), refits every correlation to the equation form the library
-evaluates, and writes
+Reads the published constants and temperature correlations (data/sources/, in
+the forms their sources print) and the hand-written part (data/entries.toml:
+fluid classes, judgements on the sources, utility fluids, mixtures), refits
+every correlation to the equation form the library evaluates, and writes
 
-    data/plumb/size/pxprop.toml   the data set
-    data/fit_report.md            ranges and deviations of every fit, the gaps
-    data/check_points.csv         reference values at the ends and middle of
-                                  every stored range, for the library's tests
+    plumb/size/pxprop.toml   the data set
+    fit_report.md            ranges and deviations of every fit, the gaps
+    check_points.csv         reference values at the ends and middle of every
+                             stored range, for the library's tests
 
-Each fit minimises the relative deviation from the reference over its
-validity range; when the library form cannot follow the reference within the
-tolerance over the whole range, the range is narrowed until it does.  The
-tool exits with status 1 when a stored fit misses its tolerance.
-
-    build_dataset.py            rebuild the three files in place
-    build_dataset.py --check    rebuild into a temporary directory and compare
-                                byte for byte with the committed files
+under the output directory (data/ by default).  Each fit minimises the
+relative deviation from the reference over its validity range; when the
+library form cannot follow the reference within the tolerance over the whole
+range, the range is narrowed until it does.  Run with --help for the options;
+the exit status is 0 when every fit meets its tolerance (and, with --check,
+the committed files are up to date), 1 when not, 2 on unusable input.
 """
 
+import argparse
 import csv
 import math
+import multiprocessing
 import os
 import sys
 import tempfile
+import time
 import tomllib
 
 import numpy as np
 from scipy.optimize import least_squares
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCES = os.path.join(HERE, "sources")
-ENTRIES = os.path.join(HERE, "entries.toml")
+DEFAULT_SOURCES = os.path.join(HERE, "sources")
+DEFAULT_ENTRIES = os.path.join(HERE, "entries.toml")
 OUTPUTS = {
     "dataset": os.path.join("plumb", "size", "pxprop.toml"),
     "report": "fit_report.md",
@@ -41,7 +42,8 @@ OUTPUTS = {
 }
 
 R_GAS = 8.314462618            # J/(mol K), CODATA 2018
-PA_PER_MMHG = 101325.0 / 760.0
+MMHG_PER_ATM = 760.0
+PA_PER_MMHG = 101325.0 / MMHG_PER_ATM
 P_TOLERANCE_FLOOR_PA = 1000.0  # vapour pressure tolerance holds from 1 kPa up
 T_SCALE = 1000.0               # fits run in t = T / 1000 K
 FIT_POINTS = 120
@@ -68,9 +70,62 @@ def stored(x):
 
 # ---------------------------------------------------------------- sources
 
-def read_csv(name):
-    with open(os.path.join(SOURCES, name), newline="", encoding="utf-8") as f:
-        return list(csv.DictReader(f))
+class InputError(Exception):
+    """Input the builder cannot use; the message names the file and the place."""
+
+
+# Columns every row of a file must have, and those that hold numbers (an
+# empty field means "not given").
+CORRELATION_COLUMNS = ("name", "form", "A", "B", "C", "D", "E", "F", "G", "Tc_K", "Tmin_K",
+                       "Tmax_K", "unit", "source")
+NUMERIC_COLUMNS = {
+    "components.csv": ("MW", "Tm_K", "Tb_K", "Tc_K", "Pc_atm", "Vc_cm3_per_mol", "Zc", "omega",
+                       "dipole_debye", "Hf_gas_J_per_mol", "Gf_gas_J_per_mol"),
+    "saturation_tables.csv": ("T_K", "value"),
+}
+REQUIRED_COLUMNS = {
+    "components.csv": ("name", "CAS", "formula") + NUMERIC_COLUMNS["components.csv"],
+    "saturation_tables.csv": ("name", "property", "T_K", "value", "unit", "source"),
+}
+# Constants without which a component cannot be built.
+REQUIRED_CONSTANTS = ("MW", "Tc_K", "Pc_atm")
+
+
+def read_csv(sources, name):
+    """Rows of one source file, each numeric field checked to be a finite number."""
+    path = os.path.join(sources, name)
+    try:
+        with open(path, newline="", encoding="utf-8") as f:
+            reader = csv.DictReader(f)
+            rows = list(reader)
+            header = reader.fieldnames or []
+    except FileNotFoundError:
+        raise InputError("%s: no such file" % path) from None
+    except (OSError, UnicodeDecodeError, csv.Error) as e:
+        raise InputError("%s: cannot read: %s" % (path, e)) from None
+    required = REQUIRED_COLUMNS.get(name, CORRELATION_COLUMNS)
+    missing = [c for c in required if c not in header]
+    if missing:
+        raise InputError("%s: missing column%s %s" % (path, "s" if len(missing) > 1 else "",
+                                                      ", ".join(missing)))
+    numeric = NUMERIC_COLUMNS.get(name, ("A", "B", "C", "D", "E", "F", "G", "Tc_K", "Tmin_K",
+                                         "Tmax_K"))
+    for line, row in enumerate(rows, start=2):
+        row["_where"] = "%s:%d" % (path, line)
+        if not row["name"]:
+            raise InputError("%s: empty name" % row["_where"])
+        for col in numeric:
+            text = row[col]
+            if text in (None, ""):
+                continue
+            try:
+                value = float(text)
+            except ValueError:
+                value = None
+            if value is None or not math.isfinite(value):
+                raise InputError("%s: column %s of %r: %r is not a finite number"
+                                 % (row["_where"], col, row["name"], text))
+    return rows
 
 
 def num(text):
@@ -226,9 +281,21 @@ def unit_factor(prop, unit, mw):
 def row_reference(prop, rows, mw):
     """Reference from one correlation row, or two adjoining rows (R134a vapour pressure)."""
     rows = sorted(rows, key=lambda r: num(r["Tmin_K"]) or 0.0)
-    funcs, factors = [source_function(r) for r in rows], [unit_factor(prop, r["unit"], mw)
-                                                         for r in rows]
+    funcs, factors = [], []
+    for r in rows:
+        try:
+            funcs.append(source_function(r))
+        except ValueError as e:
+            raise InputError("%s: %s (known forms: see sources/README.md)" % (r["_where"], e)) \
+                from None
+        if (prop, r["unit"]) not in UNIT_FACTORS:
+            raise InputError("%s: unit %r is not one the builder converts for %s"
+                             % (r["_where"], r["unit"], prop))
+        factors.append(unit_factor(prop, r["unit"], mw))
     lo, hi = num(rows[0]["Tmin_K"]), num(rows[-1]["Tmax_K"])
+    if lo is None or hi is None or not lo < hi:
+        raise InputError("%s: validity range %r to %r is not a range"
+                         % (rows[0]["_where"], rows[0]["Tmin_K"], rows[-1]["Tmax_K"]))
     if len(rows) == 1:
         f0, k0 = funcs[0], factors[0]
         func = lambda T: k0 * f0(T)
@@ -242,13 +309,27 @@ def row_reference(prop, rows, mw):
     return ref
 
 
-def load_sources():
-    comps = read_csv("components.csv")
-    refs = {c["name"]: {} for c in comps}
+def known_component(row, refs, what):
+    if row["name"] not in refs:
+        raise InputError("%s: %s names %r, which is not in components.csv"
+                         % (row["_where"], what, row["name"]))
+
+
+def load_sources(sources):
+    comps = read_csv(sources, "components.csv")
+    refs = {}
+    for c in comps:
+        if c["name"] in refs:
+            raise InputError("%s: component %r listed twice" % (c["_where"], c["name"]))
+        absent = [col for col in REQUIRED_CONSTANTS if num(c[col]) is None]
+        if absent:
+            raise InputError("%s: %r has no %s" % (c["_where"], c["name"], ", ".join(absent)))
+        refs[c["name"]] = {}
     mw = {c["name"]: float(c["MW"]) for c in comps}
     for prop in PROPERTY_ORDER:
         grouped = {}
-        for row in read_csv(prop + ".csv"):
+        for row in read_csv(sources, prop + ".csv"):
+            known_component(row, refs, "the row")
             grouped.setdefault(row["name"], []).append(row)
         for name, rows in grouped.items():
             if prop == "cp_ideal_gas" and not rows[0]["Tmin_K"]:
@@ -257,8 +338,15 @@ def load_sources():
                                Tmax_K=str(MONATOMIC_CP_RANGE[1]))
             refs[name][prop] = row_reference(prop, rows, mw[name])
     tables = {}
-    for row in read_csv("saturation_tables.csv"):
+    for row in read_csv(sources, "saturation_tables.csv"):
+        known_component(row, refs, "the table row")
         if row["property"] in TABLE_PROPERTIES:
+            prop = TABLE_PROPERTIES[row["property"]]
+            if (prop, row["unit"]) not in UNIT_FACTORS:
+                raise InputError("%s: unit %r is not one the builder converts for %s"
+                                 % (row["_where"], row["unit"], prop))
+            if num(row["T_K"]) is None or num(row["value"]) is None:
+                raise InputError("%s: a table point needs both T_K and value" % row["_where"])
             key = (row["name"], TABLE_PROPERTIES[row["property"]])
             tables.setdefault(key, (row["unit"], row["source"], []))[2].append(
                 (float(row["T_K"]), float(row["value"])))
@@ -276,8 +364,12 @@ def load_sources():
 # ------------------------------------------------------------- library forms
 
 def lib_vapor_pressure(p, T):          # mmHg
-    return 10.0 ** (p["VapPA"] + p["VapPB"] / T + p["VapPC"] * np.log10(T)
-                    + p["VapPD"] * T + p["VapPE"] * T * T)
+    """The library's saturation pressure: the equation, capped at the critical
+    pressure (slot "Pc") when the record has one."""
+    y = 10.0 ** (p["VapPA"] + p["VapPB"] / T + p["VapPC"] * np.log10(T)
+                 + p["VapPD"] * T + p["VapPE"] * T * T)
+    cap = p.get("Pc")
+    return y if cap is None else np.minimum(y, cap * MMHG_PER_ATM)
 
 
 def lib_cp_ideal_gas(p, T):            # J/(mol K)
@@ -490,6 +582,8 @@ def deviations(prop, ref, params, lo, hi, ctx):
     T, y = ref.points(lo, hi, VERIFY_POINTS)
     p = {k: (stored(v) if isinstance(v, float) else v) for k, v in params.items()}
     p["Fluid Type"] = ctx["fluid_type"]
+    if ctx.get("pc_atm") is not None:
+        p["Pc"] = stored(ctx["pc_atm"])
     with np.errstate(all="ignore"):
         dev = lib(p, T) / y - 1.0
     dev = np.where(np.isfinite(dev), dev, np.inf)
@@ -640,21 +734,67 @@ def fluid_type(formula):
         else "Inorganic"
 
 
-def component_record(comp, refs, comp_type, report):
-    """Slots of one component in the order the record lists them, plus the fit rows."""
+def limited_reference(ref, limit):
+    """The reference without its points outside limit's t_min..t_max."""
+    lo, hi = max(ref.lo, limit.get("t_min", ref.lo)), min(ref.hi, limit.get("t_max", ref.hi))
+    table = None
+    if ref.table is not None:
+        Ts, ys = ref.table
+        keep = (Ts >= lo - 1e-9) & (Ts <= hi + 1e-9)
+        table = (Ts[keep], ys[keep])
+    limited = Reference(ref.prop, lo, hi, ref.source, ref.form, func=ref.func, table=table,
+                        tc=ref.tc)
+    limited.rows = getattr(ref, "rows", None)
+    return limited
+
+
+def narrowing_reason(prop, ref, lo, hi, ctx, limit):
+    """Why the stored range [lo, hi] is narrower than the source's range."""
+    reasons = [limit["reason"]] if limit else []
+    usable_lo, usable_hi = usable_range(ref, ctx)
+    if ref.table is None and (usable_lo > ref.lo or usable_hi < ref.hi - 1e-3 * (ref.hi - ref.lo)):
+        reasons.append("the source is not positive outside %.2f-%.2f K" % (usable_lo, usable_hi))
+    elif ctx.get("t_zero") and usable_hi < ref.hi:
+        reasons.append("ends below the vanishing temperature %.2f K" % ctx["t_zero"])
+    trimmed = lo > usable_lo + 1e-9 or hi < usable_hi - 1e-9
+    if trimmed and prop == "vapor_pressure" and ctx.get("pc_atm"):
+        T = np.linspace(usable_lo, usable_hi, 2001)
+        above = np.flatnonzero(ref.value(T) > stored(ctx["pc_atm"]) * MMHG_PER_ATM)
+        if above.size:
+            reasons.append("the source passes the critical pressure at %.2f K; the library "
+                           "caps the saturation pressure there" % T[above[0]])
+            trimmed = hi < T[above[0]] - 0.02 * (usable_hi - usable_lo) or lo > usable_lo + 1e-9
+    if trimmed:
+        reasons.append("the library's form does not follow the source within the tolerance "
+                       "over the whole range")
+    return "; ".join(reasons)
+
+
+def component_record(comp, refs, comp_type, report, judgements):
+    """Slots of one component in the order the record lists them, plus the fit rows.
+
+    judgements: the component's entries of [left_out] and [fit_limits]."""
     name, mw = comp["name"], float(comp["MW"])
     tc = float(comp["Tc_K"])
     ftype = fluid_type(comp["formula"])
+    left_out, fit_limits = judgements
     fits = {}
     for prop in PROPERTY_ORDER:
         ref = refs.get(prop)
         if ref is None:
             report["gaps"].append((name, prop, "no source correlation"))
             continue
+        if prop in left_out:
+            report["gaps"].append((name, prop, "left out: " + left_out[prop]))
+            continue
+        source_range = (ref.lo, ref.hi)
+        limit = fit_limits.get(prop)
+        if limit:
+            ref = limited_reference(ref, limit)
         t_zero = None
         if prop in ("hvap", "liquid_density", "surface_tension"):
             t_zero = ref.tc or tc
-        ctx = {"t_zero": t_zero, "tc": tc, "fluid_type": ftype,
+        ctx = {"t_zero": t_zero, "tc": tc, "fluid_type": ftype, "pc_atm": num(comp["Pc_atm"]),
                "anchor": anchor_for(prop, ref, comp)}
         if prop == "liquid_density" and ref.form == "DIPPR-105":
             params, lo, hi = dippr105_exact(ref.rows[0], mw), ref.lo, ref.hi
@@ -670,7 +810,8 @@ def component_record(comp, refs, comp_type, report):
         T, y, dev, counted = deviations(prop, ref, params, lo, hi, ctx)
         report["fits"].append({
             "name": name, "prop": prop, "source": ref.source, "form": ref.form,
-            "src_lo": ref.lo, "src_hi": ref.hi, "lo": lo, "hi": hi, "points": len(T),
+            "src_lo": source_range[0], "src_hi": source_range[1], "lo": lo, "hi": hi,
+            "reason": narrowing_reason(prop, ref, lo, hi, ctx, limit), "points": len(T),
             "rms": float(np.sqrt(np.mean(dev[counted] ** 2))) if counted.any() else 0.0,
             "max": worst, "tol": tol, "counted": int(counted.sum())})
         for Tp in (lo, 0.5 * (lo + hi), hi):
@@ -815,8 +956,40 @@ def write_dataset(path, objects):
         f.write("\n".join(lines))
 
 
+NARROWED_BELOW = 0.999   # share of the source range below which a range counts as narrowed
+
+
+def kept_fraction(fit):
+    width = fit["src_hi"] - fit["src_lo"]
+    return (fit["hi"] - fit["lo"]) / width if width > 0 else 1.0
+
+
 def pct(x):
     return "%.3f" % (100 * x)
+
+
+COVERAGE_HEADINGS = {
+    "vapor_pressure": "Psat", "cp_ideal_gas": "Cp gas", "cp_liquid": "Cp liq", "hvap": "Hvap",
+    "liquid_density": "ρ liq", "liquid_viscosity": "μ liq", "gas_viscosity": "μ gas",
+    "gas_conductivity": "k gas", "liquid_conductivity": "k liq", "surface_tension": "σ",
+}
+
+
+def coverage_table(report):
+    """Markdown rows: per fluid class, the components and how many store each property."""
+    stored = {}
+    for r in report["fits"]:
+        stored.setdefault(r["name"], set()).add(r["prop"])
+    classes = {}
+    for name, cls in report["types"].items():
+        classes.setdefault(cls, []).append(name)
+    rows = ["| class | components | " + " | ".join(COVERAGE_HEADINGS.values()) + " |",
+            "|---|---|" + "---|" * len(COVERAGE_HEADINGS)]
+    ordered = [(c, classes[c]) for c in report["class_order"] if c in classes]
+    for cls, names in ordered + [("all", list(report["types"]))]:
+        counts = [sum(1 for n in names if prop in stored.get(n, ())) for prop in PROPERTY_ORDER]
+        rows.append("| %s | %d | %s |" % (cls, len(names), " | ".join(map(str, counts))))
+    return rows
 
 
 def write_report(path, report):
@@ -829,21 +1002,26 @@ def write_report(path, report):
            "VDI Heat Atlas points; its saturated-vapour viscosity and conductivity are",
            "not low-pressure gas values and are left out). Vapour pressure counts only points with",
            "P >= 1 kPa (`counted`). A stored range narrower than the source range was",
-           "narrowed to meet the tolerance.", "",
+           "narrowed, for the reason given. Judgements on the sources (`entries.toml`) are",
+           "printed with their reasons: a property left out under Gaps, points left out",
+           "of a fit under Narrowed ranges.", "",
            "## Worst fits (largest share of tolerance used)", "",
            "| component | property | max % | tolerance % |", "|---|---|---|---|"]
     worst = sorted(report["fits"], key=lambda r: -r["max"] / r["tol"])[:15]
     out += ["| %s | %s | %s | %s |" % (r["name"], r["prop"], pct(r["max"]), pct(r["tol"]))
             for r in worst]
+    out += ["", "## Coverage", "",
+            "Components per fluid class, and how many of them store each property "
+            "(the gaps below name the others).", ""] + coverage_table(report)
     out += ["", "## Narrowed ranges", "",
-            "| component | property | source range K | stored range K | kept % |",
-            "|---|---|---|---|---|"]
+            "| component | property | source range K | stored range K | kept % | reason |",
+            "|---|---|---|---|---|---|"]
     for r in report["fits"]:
-        width = r["src_hi"] - r["src_lo"]
-        kept = (r["hi"] - r["lo"]) / width if width > 0 else 1.0
-        if kept < 0.999:
-            out.append("| %s | %s | %.2f–%.2f | %.2f–%.2f | %.0f |" % (
-                r["name"], r["prop"], r["src_lo"], r["src_hi"], r["lo"], r["hi"], 100 * kept))
+        kept = kept_fraction(r)
+        if kept < NARROWED_BELOW:
+            out.append("| %s | %s | %.2f–%.2f | %.2f–%.2f | %.0f | %s |" % (
+                r["name"], r["prop"], r["src_lo"], r["src_hi"], r["lo"], r["hi"], 100 * kept,
+                r["reason"]))
     out += ["", "## Gaps (slots left out)", "", "| component | slot or property | reason |",
             "|---|---|---|"]
     out += ["| %s | %s | %s |" % g for g in report["gaps"]]
@@ -869,51 +1047,209 @@ def write_points(path, rows):
             w.writerow([name, prop, fmt(T), fmt(y), unit, fmt(tol)])
 
 
-def build(outdir):
-    """Write the three outputs under outdir; return the list of missed tolerances."""
-    comps, refs = load_sources()
-    with open(ENTRIES, "rb") as f:
-        entries = tomllib.load(f)
-    report = {"fits": [], "gaps": [], "failures": [], "points": []}
-    objects = []
+def load_entries(path, comp_names):
+    """The hand-written part, checked against the components."""
+    try:
+        with open(path, "rb") as f:
+            entries = tomllib.load(f)
+    except FileNotFoundError:
+        raise InputError("%s: no such file" % path) from None
+    except OSError as e:
+        raise InputError("%s: cannot read: %s" % (path, e)) from None
+    except tomllib.TOMLDecodeError as e:
+        raise InputError("%s: not valid TOML: %s" % (path, e)) from None
+    for table in ("component_types", "fluid_classes", "objects"):
+        if not isinstance(entries.get(table), dict):
+            raise InputError("%s: no [%s] table" % (path, table))
+    types, classes = entries["component_types"], entries["fluid_classes"]
+    missing = [n for n in comp_names if n not in types]
+    if missing:
+        raise InputError("%s: no fluid class under [component_types] for %s (every component "
+                         "of components.csv needs one)" % (path, ", ".join(map(repr, missing))))
+    names = set(comp_names)
+    for name, cls in types.items():
+        if name not in names:
+            raise InputError("%s: [component_types] names %r, which is not in components.csv"
+                             % (path, name))
+        if cls not in classes:
+            raise InputError("%s: class %r of %r is not under [fluid_classes]" % (path, cls, name))
+    for cls, entry in classes.items():
+        rep = entry.get("representative") if isinstance(entry, dict) else None
+        if rep is not None and rep not in names:
+            raise InputError("%s: representative %r of class %r is not a component"
+                             % (path, rep, cls))
+    for table in ("left_out", "fit_limits"):
+        for name, props in entries.get(table, {}).items():
+            for prop, value in props.items():
+                where = "%s: [%s.%r] %s" % (path, table, name, prop)
+                if name not in names or prop not in PROPERTIES:
+                    raise InputError("%s: not a component and property of the data set" % where)
+                if table == "left_out" and not (isinstance(value, str) and value):
+                    raise InputError("%s: needs the reason as text" % where)
+                if table == "fit_limits" and not (
+                        isinstance(value, dict) and isinstance(value.get("reason"), str)
+                        and all(isinstance(value.get(k, 0.0), float) for k in ("t_min", "t_max"))):
+                    raise InputError("%s: needs t_min and/or t_max (K, as decimals) and a reason"
+                                     % where)
+    known = names | set(classes) | set(entries["objects"])
+    for name, slots in entries["objects"].items():
+        comp = slots.get("composition object")
+        if comp is None:
+            continue
+        members = entries["objects"].get(comp)
+        if not isinstance(members, dict):
+            raise InputError("%s: composition object %r of %r is not under [objects]"
+                             % (path, comp, name))
+        for member, x in members.items():
+            if member == "fraction basis":
+                continue
+            if member not in known:
+                raise InputError("%s: member %r of %r is not in the data set" % (path, member, comp))
+            if not (isinstance(x, (int, float)) and math.isfinite(x) and x >= 0):
+                raise InputError("%s: fraction of %r in %r is not a number of 0 or more"
+                                 % (path, member, comp))
+    return entries
+
+
+# The components' fits, read by the worker processes (inherited through fork:
+# the references hold closures, which cannot be sent to a process).
+_JOBS = []
+
+
+def fit_component(index):
+    """Record and report rows of one component of _JOBS."""
+    comp, comp_refs, ctype, judgements = _JOBS[index]
+    part = {"fits": [], "gaps": [], "failures": [], "points": []}
+    slots = component_record(comp, comp_refs, ctype, part, judgements)
+    return slots, part
+
+
+def fit_components(jobs, workers):
+    """fit_component over every job, in order, in up to `workers` processes."""
+    global _JOBS
+    _JOBS = jobs
+    try:
+        if workers <= 1 or len(jobs) < 2:
+            return [fit_component(i) for i in range(len(jobs))]
+        with multiprocessing.get_context("fork").Pool(min(workers, len(jobs))) as pool:
+            return pool.map(fit_component, range(len(jobs)), chunksize=1)
+    finally:
+        _JOBS = []
+
+
+def default_jobs():
+    return max(1, min(4, len(os.sched_getaffinity(0))))
+
+
+def build(outdir, sources=DEFAULT_SOURCES, entries_path=DEFAULT_ENTRIES, jobs=1):
+    """Write the three outputs under outdir; return the report.  The
+    components are fitted in `jobs` processes; the result does not depend on
+    their number."""
+    comps, refs = load_sources(sources)
     names = [c["name"] for c in comps]
-    for comp in comps:
-        ctype = entries["component_types"][comp["name"]]
-        objects.append((comp["name"], component_record(comp, refs[comp["name"]], ctype, report)))
+    entries = load_entries(entries_path, names)
+    report = {"fits": [], "gaps": [], "failures": [], "points": [],
+              "types": {n: entries["component_types"][n] for n in names},
+              "class_order": list(entries["fluid_classes"])}
+    work = [(comp, refs[comp["name"]], entries["component_types"][comp["name"]],
+             (entries.get("left_out", {}).get(comp["name"], {}),
+              entries.get("fit_limits", {}).get(comp["name"], {}))) for comp in comps]
+    objects = []
+    for comp, (slots, part) in zip(comps, fit_components(work, jobs)):
+        objects.append((comp["name"], slots))
+        for key, rows in part.items():
+            report[key] += rows
     objects += hand_objects(entries, names)
-    for key in OUTPUTS.values():
-        os.makedirs(os.path.dirname(os.path.join(outdir, key)) or outdir, exist_ok=True)
-    write_dataset(os.path.join(outdir, OUTPUTS["dataset"]), objects)
-    write_report(os.path.join(outdir, OUTPUTS["report"]), report)
-    write_points(os.path.join(outdir, OUTPUTS["points"]), report["points"])
-    return report["failures"]
+    try:
+        for key in OUTPUTS.values():
+            os.makedirs(os.path.dirname(os.path.join(outdir, key)) or outdir, exist_ok=True)
+        write_dataset(os.path.join(outdir, OUTPUTS["dataset"]), objects)
+        write_report(os.path.join(outdir, OUTPUTS["report"]), report)
+        write_points(os.path.join(outdir, OUTPUTS["points"]), report["points"])
+    except OSError as e:
+        raise InputError("cannot write the output under %s: %s" % (outdir, e)) from None
+    report["components"] = len(comps)
+    report["mixtures"] = sum(1 for slots in entries["objects"].values()
+                             if "composition object" in slots)
+    report["classes"] = len(entries["fluid_classes"])
+    return report
+
+
+def summary(report, outdir, seconds):
+    narrowed = sum(1 for r in report["fits"] if kept_fraction(r) < NARROWED_BELOW)
+    left_out = sum(1 for g in report["gaps"] if g[2].startswith("left out"))
+    files = ", ".join(os.path.join(outdir, rel) for rel in OUTPUTS.values())
+    return ("%d components, %d fits (%d over narrowed ranges, %d left out), %d fluid classes, "
+            "%d mixtures, %d check points in %.0f s: %s"
+            % (report["components"], len(report["fits"]), narrowed, left_out, report["classes"],
+               report["mixtures"], len(report["points"]), seconds, files))
+
+
+def differing_outputs(built, committed):
+    """The outputs under built that differ from those under committed."""
+    differing = []
+    for rel in OUTPUTS.values():
+        with open(os.path.join(built, rel), "rb") as a:
+            new = a.read()
+        try:
+            with open(os.path.join(committed, rel), "rb") as b:
+                old = b.read()
+        except OSError:
+            old = None
+        if new != old:
+            differing.append(os.path.join(committed, rel))
+    return differing
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        prog="build_dataset.py",
+        description="Fit the reference correlations to the library's equation forms and write "
+                    "the bundled pxprop data set, its fit report and its check points.",
+        epilog="Exit status: 0 when every fit meets its tolerance (and with --check the "
+               "committed files are up to date), 1 when a fit misses its tolerance or a file "
+               "is out of date, 2 on unusable input.")
+    parser.add_argument("--sources", metavar="DIR", default=DEFAULT_SOURCES,
+                        help="published constants and correlations (default: %(default)s)")
+    parser.add_argument("--entries", metavar="FILE", default=DEFAULT_ENTRIES,
+                        help="hand-written part: classes, judgements, utilities, mixtures "
+                             "(default: %(default)s)")
+    parser.add_argument("--output", metavar="DIR", default=HERE,
+                        help="where plumb/size/pxprop.toml, fit_report.md and check_points.csv "
+                             "are written, or compared with --check (default: %(default)s)")
+    parser.add_argument("--check", action="store_true",
+                        help="rebuild into a temporary directory and compare byte for byte with "
+                             "the files under --output; writes nothing")
+    parser.add_argument("--jobs", metavar="N", type=int, default=default_jobs(),
+                        help="fit the components in N processes (default: %(default)s); "
+                             "the files do not depend on N")
+    parser.add_argument("--quiet", action="store_true", help="print only problems")
+    return parser.parse_args(argv)
 
 
 def main(argv):
-    check = "--check" in argv[1:]
-    if check:
-        with tempfile.TemporaryDirectory() as tmp:
-            failures = build(tmp)
+    args = parse_args(argv[1:])
+    start = time.monotonic()
+    try:
+        if args.check:
+            with tempfile.TemporaryDirectory() as tmp:
+                report = build(tmp, args.sources, args.entries, args.jobs)
+                differing = differing_outputs(tmp, args.output)
+        else:
+            report = build(args.output, args.sources, args.entries, args.jobs)
             differing = []
-            for rel in OUTPUTS.values():
-                with open(os.path.join(tmp, rel), "rb") as a:
-                    new = a.read()
-                try:
-                    with open(os.path.join(HERE, rel), "rb") as b:
-                        old = b.read()
-                except FileNotFoundError:
-                    old = None
-                if new != old:
-                    differing.append(rel)
-        for rel in differing:
-            print("out of date: data/%s (rerun data/build_dataset.py)" % rel, file=sys.stderr)
-    else:
-        failures = build(HERE)
-        differing = []
-    for name, prop, worst in failures:
+    except InputError as e:
+        print("build_dataset.py: error: %s" % e, file=sys.stderr)
+        return 2
+    for path in differing:
+        print("out of date: %s (rerun data/build_dataset.py)" % path, file=sys.stderr)
+    for name, prop, worst in report["failures"]:
         print("tolerance missed: %s %s (max %.3f %%)" % (name, prop, 100 * worst),
               file=sys.stderr)
-    return 1 if failures or differing else 0
+    if not args.quiet:
+        print(("checked " if args.check else "built ")
+              + summary(report, args.output, time.monotonic() - start))
+    return 1 if report["failures"] or differing else 0
 
 
 if __name__ == "__main__":

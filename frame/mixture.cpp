@@ -74,6 +74,109 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
     return true;
 }
 
+bool is_mole_text(const char* basis) { return iequals(basis, "mole"); }
+
+// The fractions of mixture inner's members on the basis of its container
+// (mole when toMole, else mass), normalized to a sum of 1 and written to
+// weights. Fractions change basis with the members' molecular weights, so a
+// change of basis needs every member's; false when one is missing.
+bool member_weights(const CdvPropertyObject& inner, bool toMole, double* weights)
+{
+    const bool fromMole = is_mole_text(inner.fractionBasis);
+    double sum = 0.0;
+    for (int j = 0; j < inner.memberCount; ++j) {
+        double w = inner.memberFractions[j];
+        if (fromMole != toMole) {
+            const CdvPropertyObject* member = inner.memberRecords[j];
+            if (!member || !member->IsValid() || !(member->MolWt > 0.0)) return false;
+            w = toMole ? w / member->MolWt : w * member->MolWt;
+        }
+        weights[j] = w;
+        sum += w;
+    }
+    if (!(sum > 0.0)) return false;
+    for (int j = 0; j < inner.memberCount; ++j) weights[j] /= sum;
+    return true;
+}
+
+bool is_nested_mixture(const CdvPropertyObject& r, const CdvPropertyObject* member)
+{
+    return member && member != &r && member->isMixture;
+}
+
+// The composition being built by expand_mixture_members: one place per
+// record (a member named twice, directly and through a mixture, adds up).
+struct FlatComposition {
+    CdvPropertyObject* records[MAX_MEMBERS] = {};
+    CdvString names[MAX_MEMBERS];
+    double fractions[MAX_MEMBERS] = {};
+    int count = 0;
+    int wanted = 0;  // places the composition needs, over-full ones included
+
+    void add(CdvPropertyObject* record, const CdvString& name, double fraction)
+    {
+        if (record)
+            for (int k = 0; k < count; ++k)
+                if (records[k] == record) {
+                    fractions[k] += fraction;
+                    return;
+                }
+        ++wanted;
+        if (count >= MAX_MEMBERS) return;
+        records[count] = record;
+        names[count] = name.Text();
+        fractions[count] = fraction;
+        ++count;
+    }
+};
+
+// Replaces every member that is itself a mixture by that mixture's members,
+// its fraction multiplied through their fractions on the container's basis.
+// The member mixture's own members are pure already (a mixture record is
+// expanded when it is loaded, and its members are loaded before it), so one
+// level of expansion flattens any depth. A member mixture whose fractions
+// cannot be brought to the container's basis keeps its place with no record.
+void expand_mixture_members(CdvPropertyObject& r)
+{
+    bool nested = false;
+    for (int i = 0; i < r.memberCount; ++i) nested = nested || is_nested_mixture(r, r.memberRecords[i]);
+    if (!nested) return;
+
+    const bool mole = is_mole_text(r.fractionBasis);
+    FlatComposition flat;
+    for (int i = 0; i < r.memberCount; ++i) {
+        CdvPropertyObject* member = r.memberRecords[i];
+        if (!is_nested_mixture(r, member)) {
+            flat.add(member, r.memberNames[i], r.memberFractions[i]);
+            continue;
+        }
+        double weights[MAX_MEMBERS];
+        if (!member_weights(*member, mole, weights)) {
+            flat.add(nullptr, r.memberNames[i], r.memberFractions[i]);
+            continue;
+        }
+        if (member->overFull) r.overFull = 1;
+        for (int j = 0; j < member->memberCount; ++j)
+            flat.add(member->memberRecords[j], member->memberNames[j], r.memberFractions[i] * weights[j]);
+    }
+
+    for (int k = 0; k < MAX_MEMBERS; ++k) {
+        r.memberRecords[k] = flat.records[k];
+        r.memberNames[k] = flat.names[k].Text();
+        r.memberFractions[k] = flat.fractions[k];
+    }
+    r.memberCount = flat.count;
+    if (flat.wanted > MAX_MEMBERS) {
+        r.overFull = 1;
+        if (!r.overFullReported) {
+            m_printf("composition of '%s' has %d members once its mixtures are expanded, more than the %d a "
+                     "mixture holds; its properties are not available",
+                     r.ObjectName(), flat.wanted, MAX_MEMBERS);
+            r.overFullReported = 1;
+        }
+    }
+}
+
 }  // namespace
 
 void LoadComposition(CdvPropertyObject& r)
@@ -107,10 +210,14 @@ void LinkMembers(CdvPropertyObject& r)
             }
         }
         r.memberRecords[i] = member;
+    }
+    expand_mixture_members(r);
+    if (!r.streamBound) return;
+    for (int i = 0; i < r.memberCount; ++i) {
+        CdvPropertyObject* member = r.memberRecords[i];
         // Only a member that holds a binding has one to release: the frame
         // binds working copies only, never a cached member.
-        if (member && member->IsValid() && r.streamBound && (member->streamBound || member->stream))
-            BindStream(*member, r.stream, 1);
+        if (member && member->IsValid() && (member->streamBound || member->stream)) BindStream(*member, r.stream, 1);
     }
 }
 

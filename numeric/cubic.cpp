@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "frame/export.h"
 #include "host_services.h"
@@ -80,6 +81,48 @@ double solve_cubic(double a, double b, double c)
     }
     m_printf("Unknown solution to cubic equation. ERROR!");
     return 0.0;
+}
+
+namespace {
+
+// Two roots differing by less than this (relative to the larger magnitude,
+// or absolute near 0) count as the same root.
+constexpr double SAME_ROOT = 1e-6;
+constexpr int NEWTON_STEPS = 8;
+
+double cubic_value(double a, double b, double c, double x) { return ((x + a) * x + b) * x + c; }
+double cubic_slope(double a, double b, double x) { return (3.0 * x + 2.0 * a) * x + b; }
+
+// Newton steps on the cubic from x, until the step stops shrinking.
+double newton_polish(double a, double b, double c, double x)
+{
+    double lastStep = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < NEWTON_STEPS; ++i) {
+        const double slope = cubic_slope(a, b, x);
+        if (!(slope != 0.0)) break;
+        const double step = cubic_value(a, b, c, x) / slope;
+        if (!(std::fabs(step) < lastStep)) break;
+        x -= step;
+        lastStep = std::fabs(step);
+        if (lastStep <= 4.0 * std::numeric_limits<double>::epsilon() * std::fabs(x)) break;
+    }
+    return x;
+}
+
+}  // namespace
+
+double largest_real_root(double a, double b, double c, double root)
+{
+    if (!std::isfinite(root)) return root;
+    // x³ + a·x² + b·x + c = (x − root)(x² + p·x + q).
+    const double p = a + root;
+    const double q = b + root * p;
+    const double discriminant = p * p - 4.0 * q;
+    if (!(discriminant >= 0.0)) return root;
+    const double upper = 0.5 * (-p + std::sqrt(discriminant));
+    const double scale = std::fmax(1.0, std::fmax(std::fabs(upper), std::fabs(root)));
+    if (!(upper - root > SAME_ROOT * scale)) return root;
+    return newton_polish(a, b, c, upper);
 }
 
 }  // namespace vireo

@@ -27,6 +27,20 @@ namespace vireo {
 
 double solve_cubic(double a, double b, double c);
 
+// The largest real root of x³ + a·x² + b·x + c = 0, given one of its real
+// roots (as solve_cubic returns it). The other two roots are those of the
+// quadratic left after dividing out the given one; when the larger of them
+// lies above the given root by more than a millionth, it is taken and
+// polished with Newton steps on the cubic itself. Otherwise the given root
+// comes back unchanged, to the bit.
+//
+// This is the vapour root of a cubic equation of state in Z. solve_cubic's
+// choice gives it wherever its discriminant can be trusted; at very low
+// reduced pressure the discriminant is a difference of two nearly equal
+// terms (Q³ ≈ −R² ≈ −1/729) and rounds to exactly 0, where the repeated-root
+// rule hands back one of the two small roots instead.
+double largest_real_root(double a, double b, double c, double root);
+
 }  // namespace vireo
 
 #endif

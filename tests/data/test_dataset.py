@@ -6,7 +6,11 @@ Run with Debian's /usr/bin/python3 (numpy and scipy for the builder imports).
 
 import csv
 import os
+import re
+import shutil
+import subprocess
 import sys
+import tempfile
 import tomllib
 import unittest
 
@@ -81,6 +85,20 @@ class RealComponents(unittest.TestCase):
                 self.assertIn(rec["Fluid Type"], ("Organic", "Inorganic"))
                 self.assertTrue(rec["Chem Form"])
 
+    def test_cas_numbers_carry_their_check_digit(self):
+        # CAS check digit: sum of the other digits times their position from
+        # the right, modulo 10.  Catches transposed and mistyped numbers.
+        for name in COMPONENTS:
+            cas = DATASET[name]["CAS"]
+            with self.subTest(name=name, cas=cas):
+                self.assertRegex(cas, r"^\d{2,7}-\d{2}-\d$")
+                digits = cas.replace("-", "")
+                body = digits[:-1][::-1]
+                self.assertEqual(sum((i + 1) * int(d) for i, d in enumerate(body)) % 10,
+                                 int(digits[-1]))
+        cas = [DATASET[n]["CAS"] for n in COMPONENTS]
+        self.assertEqual(len(cas), len(set(cas)))
+
     def test_water_formula_is_exactly_h2o(self):
         # The liquid density correlation caps water by this exact text.
         self.assertEqual(DATASET["Water"]["Chem Form"], "H2O")
@@ -112,7 +130,39 @@ class RealComponents(unittest.TestCase):
                 self.assertGreaterEqual(rec["DenLiqTd"], rec["DenLiqTMax"])
 
 
+def carbon_count(formula):
+    """Carbon atoms of a Hill formula made of C and H only, else None."""
+    atoms = dict(re.findall(r"([A-Z][a-z]?)(\d*)", formula))
+    if set(atoms) != {"C", "H"}:
+        return None
+    return int(atoms["C"] or 1)
+
+
 class Classification(unittest.TestCase):
+    def test_hydrocarbons_follow_the_class_rules(self):
+        # Gaseous at 25 C: Hydrocarbon Gas; liquids by carbon number, C5-C7
+        # Light, C8-C12 Medium, C13-C19 Heavy, C20 on Very Heavy; aromatics
+        # are Aromatic Liquid whatever their size.
+        liquid_by_carbons = [(7, "Light"), (12, "Medium"), (19, "Heavy"), (99, "Very Heavy")]
+        for name in COMPONENTS:
+            rec = DATASET[name]
+            n = carbon_count(rec["Chem Form"])
+            if n is None or rec["Type"] == "Aromatic Liquid":
+                continue
+            with self.subTest(name=name):
+                if rec.get("Tb", rec["Tfp"]) < 298.15:
+                    self.assertEqual(rec["Type"], "Hydrocarbon Gas")
+                else:
+                    grade = next(g for top, g in liquid_by_carbons if n <= top)
+                    self.assertEqual(rec["Type"], grade + " Hydrocarbon Liquid")
+
+    def test_inorganic_components_are_inorganic_gas_or_water(self):
+        for name in COMPONENTS:
+            rec = DATASET[name]
+            if rec["Fluid Type"] == "Inorganic" and name != "Water":
+                with self.subTest(name=name):
+                    self.assertEqual(rec["Type"], "Inorganic Gas")
+
     def test_every_type_chain_reaches_a_fluid_class(self):
         for name, rec in DATASET.items():
             if "Type" in rec:
@@ -188,6 +238,65 @@ class Mixtures(unittest.TestCase):
                 self.assertAlmostEqual(sum(members.values()), 1.0, places=9)
 
 
+    def test_engineering_mixtures_exist(self):
+        self.assertTrue({"LPG", "Refinery Fuel Gas", "Synthesis Gas", "Wet Flue Gas",
+                         "Dry Flue Gas", "Ethylene Glycol Coolant"} <= set(mixtures()))
+        coolant = DATASET[mixtures()["Ethylene Glycol Coolant"]]
+        self.assertEqual(coolant["fraction basis"], "mass")
+        self.assertEqual(coolant["Ethylene glycol"], 0.5)
+
+    def test_flue_gases_balance_natural_gas_burnt_with_fifteen_percent_excess_air(self):
+        fuel = DATASET[mixtures()["Natural Gas"]]
+        air = DATASET[mixtures()["Air"]]
+        atoms = {n: dict(re.findall(r"([A-Z][a-z]?)(\d*)", DATASET[n]["Chem Form"]))
+                 for n in fuel if n != "fraction basis"}
+
+        def count(n, el):
+            return int(atoms[n].get(el) or 1) if el in atoms[n] else 0
+        burnt = {n: x for n, x in fuel.items() if n not in ("fraction basis", "Nitrogen",
+                                                             "Carbon dioxide")}
+        c = sum(x * count(n, "C") for n, x in burnt.items())
+        h = sum(x * count(n, "H") for n, x in burnt.items())
+        o2 = 1.15 * (c + h / 4)
+        air_moles = o2 / air["Oxygen"]
+        wet = {"Nitrogen": fuel["Nitrogen"] + air_moles * air["Nitrogen"],
+               "Carbon dioxide": fuel["Carbon dioxide"] + c + air_moles * air["Carbon dioxide"],
+               "Water": h / 2, "Oxygen": o2 - (c + h / 4), "Argon": air_moles * air["Argon"]}
+        for name, gas in (("Wet Flue Gas", wet),
+                          ("Dry Flue Gas", {k: v for k, v in wet.items() if k != "Water"})):
+            stored = DATASET[mixtures()[name]]
+            total = sum(gas.values())
+            self.assertEqual(set(stored) - {"fraction basis"}, set(gas))
+            for member, moles in gas.items():
+                with self.subTest(mixture=name, member=member):
+                    self.assertAlmostEqual(stored[member], moles / total, delta=1.5e-4)
+
+
+class SourceJudgements(unittest.TestCase):
+    def test_left_out_and_limited_properties(self):
+        # Dimethyl ether's liquid viscosity sources are 30-50 % low: not stored.
+        dme = DATASET["Dimethyl ether"]
+        self.assertFalse([s for s in GROUPS["liquid_viscosity"] if s in dme])
+        self.assertIn("VisVapA", dme)
+        # R134a's liquid viscosity is fitted from 220 K up only.
+        self.assertEqual(DATASET["1,1,1,2-Tetrafluoroethane"]["VisLiqTMin"], 220.0)
+        with open(os.path.join(DATA, "fit_report.md"), encoding="utf-8") as f:
+            report = f.read()
+        self.assertIn("| Dimethyl ether | liquid_viscosity | left out: ", report)
+        self.assertRegex(report, r"\| 1,1,1,2-Tetrafluoroethane \| liquid_viscosity \| "
+                                 r"169\.85–365\.00 \| 220\.00–[0-9.]+ \| \d+ \| VDI")
+
+
+class Documentation(unittest.TestCase):
+    def test_readme_coverage_table_is_the_reports(self):
+        def table(path):
+            with open(os.path.join(DATA, path), encoding="utf-8") as f:
+                text = f.read()
+            start = text.index("| class | components |")
+            return text[start:text.index("\n\n", start)]
+        self.assertEqual(table("README.md"), table("fit_report.md"))
+
+
 class CheckPoints(unittest.TestCase):
     def test_points_lie_in_the_stored_ranges_of_stored_correlations(self):
         with open(os.path.join(DATA, "check_points.csv"), newline="", encoding="utf-8") as f:
@@ -232,6 +341,116 @@ class BuilderMappings(unittest.TestCase):
                 value = tomllib.loads("v = " + text)["v"]
                 self.assertIsInstance(value, float)
                 self.assertAlmostEqual(value, x, delta=abs(x) * 1e-11)
+
+
+BUILDER = os.path.join(DATA, "build_dataset.py")
+
+
+def run_builder(*args):
+    return subprocess.run([sys.executable, BUILDER, *args], capture_output=True, text=True,
+                          timeout=120)
+
+
+class BuilderCommandLine(unittest.TestCase):
+    """The builder's options and messages, on a two-component copy of the sources."""
+
+    def setUp(self):
+        self.tmp = tempfile.mkdtemp()
+        self.sources = os.path.join(self.tmp, "sources")
+        os.mkdir(self.sources)
+        for name in os.listdir(os.path.join(DATA, "sources")):
+            if name.endswith(".csv"):
+                with open(os.path.join(DATA, "sources", name), encoding="utf-8") as f:
+                    lines = f.readlines()
+                keep = [lines[0]] + [l for l in lines[1:] if l.startswith(("Water,", "Methane,"))]
+                self.write(os.path.join("sources", name), "".join(keep))
+        self.entries = self.write("entries.toml", """
+[component_types]
+"Water" = "Water"
+"Methane" = "Hydrocarbon Gas"
+[fluid_classes."Water"]
+representative = "Water"
+description = "Liquid water"
+[fluid_classes."Hydrocarbon Gas"]
+representative = "Methane"
+description = "Light hydrocarbons"
+[objects."Wet Methane"]
+"composition object" = "Wet Methane Composition"
+Type = "Hydrocarbon Gas"
+[objects."Wet Methane Composition"]
+"Methane" = 0.9
+"Water" = 0.1
+""")
+        self.out = os.path.join(self.tmp, "out")
+
+    def tearDown(self):
+        shutil.rmtree(self.tmp)
+
+    def write(self, rel, text):
+        path = os.path.join(self.tmp, rel)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def build(self, *extra):
+        return run_builder("--sources", self.sources, "--entries", self.entries,
+                           "--output", self.out, *extra)
+
+    def test_help_builds_nothing(self):
+        r = run_builder("--help", "--output", self.out)
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("--sources", r.stdout)
+        self.assertFalse(os.path.exists(self.out))
+
+    def test_named_inputs_build_named_output_and_check_it(self):
+        r = self.build()
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("built 2 components", r.stdout)
+        self.assertIn("1 mixtures", r.stdout)
+        with open(os.path.join(self.out, "plumb", "size", "pxprop.toml"), "rb") as f:
+            built = tomllib.load(f)
+        self.assertEqual(built["Methane"], DATASET["Methane"])
+        self.assertEqual(self.build("--check").returncode, 0)
+        self.write("out/fit_report.md", "edited\n")
+        r = self.build("--check")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("out of date: " + os.path.join(self.out, "fit_report.md"), r.stderr)
+
+    def test_unusable_input_is_named_without_a_traceback(self):
+        cases = [
+            ("entries.toml", "[component_types\n", "not valid TOML"),
+            ("entries.toml", '[component_types]\n"Water" = "Water"\n[fluid_classes]\n[objects]\n',
+             "no fluid class under [component_types] for 'Methane'"),
+            ("sources/hvap.csv", None, "hvap.csv: no such file"),
+            ("sources/hvap.csv", "name,form\n", "hvap.csv: missing columns"),
+            ("sources/gas_viscosity.csv", {"B": "abc"}, "gas_viscosity.csv:2: column B of 'Water'"),
+            ("sources/gas_viscosity.csv", {"A": "nan"}, "'nan' is not a finite number"),
+            ("sources/gas_viscosity.csv", {"form": "DIPPR-999"}, "unknown equation form"),
+            ("sources/gas_viscosity.csv", {"name": "Unobtainium"}, "not in components.csv"),
+            ("sources/gas_viscosity.csv", {"Tmax_K": "10"}, "is not a range"),
+        ]
+        for rel, change, message in cases:
+            with self.subTest(file=rel, expect=message):
+                shutil.rmtree(self.tmp)
+                self.setUp()
+                path = os.path.join(self.tmp, rel)
+                if change is None:
+                    os.remove(path)
+                elif isinstance(change, dict):  # edit the first row
+                    with open(path, newline="", encoding="utf-8") as f:
+                        rows = list(csv.DictReader(f))
+                    rows[0].update(change)
+                    with open(path, "w", newline="", encoding="utf-8") as f:
+                        w = csv.DictWriter(f, fieldnames=list(rows[0]))
+                        w.writeheader()
+                        w.writerows(rows)
+                else:
+                    self.write(rel, change)
+                r = self.build()
+                self.assertEqual(r.returncode, 2, r.stderr)
+                self.assertIn(message, r.stderr)
+                self.assertNotIn("Traceback", r.stderr)
+                self.assertFalse(os.path.exists(self.out))
 
 
 if __name__ == "__main__":

@@ -29,7 +29,12 @@ void start()
 std::string pick_name(vireo_fuzz::Pieces& in)
 {
     const std::uint8_t choice = in.byte();
-    if (choice < 200 && !g_names.empty()) return g_names[choice % g_names.size()];
+    if (choice < 200 && !g_names.empty()) {
+        // Two bytes: the data set has more objects than one byte reaches.
+        const std::size_t high = in.byte();
+        const std::size_t index = (high << 8) | in.byte();
+        return g_names[index % g_names.size()];
+    }
     return in.text();
 }
 

@@ -20,7 +20,15 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "no project version in $build/CMakeCache.txt" >&2; exit 1; }
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vireo-install.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+installed_system_package=0
+clean_up() {
+  # A failed --system run does not leave the package on the machine.
+  if [ "$installed_system_package" = 1 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q --purge vireo >/dev/null 2>&1 || true
+  fi
+  rm -rf "$scratch"
+}
+trap clean_up EXIT
 step() { echo "== $*"; }
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # Nothing may come from the build tree or the environment's search paths.
@@ -77,7 +85,7 @@ report=$(cd / && "$prefix/bin/vireo" props Water -T 300 -P 1)
 echo "$report" | grep -E "^ +density +0\.99[0-9]* g/cm3" || { echo "$report"; fail "vireo props Water: no density"; }
 
 step "a copy of the library away from its data finds it through VIREO_DATA_DIR"
-mkdir -p "$scratch/bare"
+mkdir -p "$(dirname "$scratch/bare/${libdir#$prefix/}")"
 cp -r "$prefix/bin" "$scratch/bare/bin"
 cp -a "$libdir" "$scratch/bare/${libdir#$prefix/}"
 rm -rf "$scratch/bare/${libdir#$prefix/}/cmake" "$scratch/bare/${libdir#$prefix/}/pkgconfig"
@@ -121,12 +129,21 @@ if grep -rlF -e "$build" -e "$source_dir" "$scratch/deb/root"; then fail "packag
 
 if [ "$system" = 1 ]; then
   step "apt-get install the package, use it, remove it"
+  dpkg-query -W vireo >/dev/null 2>&1 && fail "a vireo package is installed already; remove it first"
+  installed_system_package=1
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
   (cd / && /usr/bin/vireo props Water -T 300 -P 1 | grep -E "^ +density")
   [ "$(pkg-config --modversion vireo32)" = "$version" ] || fail "installed vireo32.pc"
   cc -o "$scratch/sys_consumer" "$source_dir/tests/install/consumer/consumer.c" $(pkg-config --cflags --libs vireo32) -lm
   (cd / && "$scratch/sys_consumer" "$version")
+  /usr/bin/python3 -m venv --system-site-packages "$scratch/sys_venv"
+  rm -rf "$scratch/python/build" "$scratch/python/vireo.egg-info"
+  "$scratch/sys_venv/bin/pip" install --quiet --no-build-isolation --no-index "$scratch/python" ||
+    fail "pip install against the installed package"
+  (cd / && "$scratch/sys_venv/bin/python" -c 'import vireo; lib = vireo.Library(); print(vireo.__version__, vireo._vireo.library_path(), lib.fluid("Water").density(300.0, 1.0)); lib.close()') |
+    grep -E "^$version /usr/lib/.*libvireo32\.so\.$major 0\.99" || fail "the Python package does not run on the installed library"
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -q --purge vireo >/dev/null
+  installed_system_package=0
   dpkg-query -W vireo 2>/dev/null | grep -q . && fail "vireo still installed"
   [ ! -e /usr/bin/vireo ] && [ ! -e /usr/share/vireo ] || fail "files left after removal"
 fi

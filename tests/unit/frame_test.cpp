@@ -246,8 +246,15 @@ TEST_F(Frame, CompositionCycleEndsWithANullPlaceAndOneMessage)
     MessageCapture capture;
     CdvPropertyObject* a = cached_record("Cycle A");
     ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->memberCount, 2);
-    CdvPropertyObject* b = a->memberRecords[1];
+    // Cycle B, a mixture, is expanded into its members: Beta and the null
+    // place it holds for Cycle A.
+    ASSERT_EQ(a->memberCount, 3);
+    EXPECT_EQ(a->memberRecords[0], cached_record("Alpha"));
+    EXPECT_EQ(a->memberRecords[1], cached_record("Beta"));
+    EXPECT_EQ(a->memberRecords[2], nullptr);
+    EXPECT_DOUBLE_EQ(a->memberFractions[1], 0.25);
+    EXPECT_STREQ(a->memberNames[2].Text(), "Cycle A");
+    CdvPropertyObject* b = prop_cache_find(prop_cache(), "Cycle B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->memberRecords[1], nullptr);  // Cycle B's place for Cycle A
     EXPECT_EQ(b->memberRecords[0], cached_record("Beta"));

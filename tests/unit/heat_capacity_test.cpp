@@ -263,6 +263,27 @@ TEST(HeatCapacityBundled, NaturalGasAtLowPressureIsMassWeighted)
     Vireo32_Terminate();
 }
 
+TEST(HeatCapacityBundled, MemberWithoutAHeatCapacityLeavesTheMixtureWithout)
+{
+    vireo_test::use_data_set("");
+    {
+        // Liquid isopropanol at 680 K, above its critical temperature, has
+        // no heat capacity: the mixture sum used to take its -0.001 in and
+        // gave 0.401 cal/(g·K).
+        MemoryStream s("Isopropanol");
+        s.set_composition("Isopropanol", 0.5, "Water", 0.5, "mole");
+        ASSERT_EQ(lib_cp_for_phase("Isopropanol", 680, 1, "liquid"), NA);
+        EXPECT_EQ(lib_cp_for_stream(s.get(), 680, 1, "liquid"), NA);
+        // Members with values: the mass-weighted mean.
+        const double yM1 = 0.5 * lib_mw("Isopropanol"), yM2 = 0.5 * lib_mw("Water");
+        const double mean = (yM1 * lib_cp_for_phase("Isopropanol", 300, 1, "liquid") +
+                             yM2 * lib_cp_for_phase("Water", 300, 1, "liquid")) /
+                            (yM1 + yM2);
+        EXPECT_TRUE(close(lib_cp_for_stream(s.get(), 300, 1, "liquid"), mean));
+    }
+    Vireo32_Terminate();
+}
+
 // ---- stream forms ----
 
 TEST_F(HeatCapacity, StreamForms)

@@ -56,6 +56,15 @@ TEST_F(Viscosity, LiquidBelowHalfItsLowerLimitIsNotAvailable)
     EXPECT_GT(vis_liq_saturated(liquid, 5000.0, 1.0), 0.0);
 }
 
+TEST_F(Viscosity, LiquidWithoutAStoredEquationIsNotAvailable)
+{
+    // "Zero Vis" stores no liquid-viscosity slots: every coefficient reads
+    // 0.0, which the equation would turn into 1 cP at every temperature.
+    CdvPropertyObject& bare = record("Zero Vis");
+    EXPECT_EQ(vis_liq_saturated(bare, 300.0, 1.0), -0.001);
+    EXPECT_EQ(vis_liq_pure(bare, 300.0, 1.0), LIQUID_VISCOSITY_NOT_AVAILABLE);
+}
+
 TEST_F(Viscosity, LiquidMixtureIsTheLogarithmicMean)
 {
     CdvPropertyObject& a = record("Liq Inorganic");
@@ -140,6 +149,17 @@ TEST_F(Viscosity, PhaseWords)
     EXPECT_EQ(lib_vis_for_phase("Gas A", 300.0, 1.0, ""), -0.001);
     EXPECT_EQ(lib_vis_for_phase("Gas A", 300.0, 1.0, "solid"), 0.0);
     EXPECT_EQ(lib_vis_for_phase("Nothing", 300.0, 1.0, "gas"), -0.001);
+}
+
+// The bundled data set leaves dimethyl ether's liquid viscosity out (its
+// sources are 30-50 % low): not available, not the 1 cP of an empty equation.
+TEST(ViscosityBundled, LeftOutLiquidViscosityIsNotAvailable)
+{
+    vireo_test::use_data_set("");
+    EXPECT_EQ(lib_vis_for_phase("Dimethyl ether", 200.0, 1.0, "liquid"), -0.00001);
+    EXPECT_GT(lib_vis_for_phase("Dimethyl ether", 300.0, 1.0, "gas"), 0.0);
+    EXPECT_GT(lib_vis_for_phase("Diethyl ether", 250.0, 1.0, "liquid"), 0.0);
+    Vireo32_Terminate();
 }
 
 // Air from the bundled data set, measured 185.3 µP at 300 K and 1 atm.
