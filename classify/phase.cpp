@@ -141,8 +141,14 @@ void vp_residual(double T, double* f, double* df)
 void sat_point(CdvPropertyObject& r, double T, double P, double* tsat, double* psat)
 {
     if (!r.IsValid()) return;
+    check_range(r, "VapPTMin", "VapPTMax", T, r.VapPTMin, r.VapPTMax);
     *psat = capped(vapour_pressure(r, T), r.Pc);
-    if (tsat) *tsat = capped(saturation_temperature(r, P), r.Tc);
+    if (tsat) {
+        const double ts = saturation_temperature(r, P);
+        // The equation evaluated at the saturation temperature found.
+        if (ts > 0.0) check_range(r, "VapPTMin", "VapPTMax", ts, r.VapPTMin, r.VapPTMax);
+        *tsat = capped(ts, r.Tc);
+    }
 }
 
 int phase_pure(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)

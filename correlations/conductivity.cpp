@@ -67,6 +67,8 @@ double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase
 double cond_liq_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "thermal conductivity", T);
+    check_range(r, "KLiqTMin", "KLiqTMax", T, r.KLiqTMin, r.KLiqTMax);
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     double k = 0.0;
@@ -97,6 +99,7 @@ double cond_liq_pressure_factor(double Tr, double Pr)
 double cond_gas_low_pressure(CdvPropertyObject& r, double T)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "KVapTMin", "KVapTMax", T, r.KVapTMin, r.KVapTMax);
     return positive_or_not_available(w_per_m_k_to_cal(r.KVapA + r.KVapB * T + r.KVapC * T * T));
 }
 

@@ -18,6 +18,8 @@ double st_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 double st_pure(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "surface tension", T);
+    check_range(r, "SfTnTMin", "SfTnTMax", T, r.SfTnTMin, r.SfTnTMax);
     const double sigma = r.SfTnA * prop_pow(1.0 - T / r.SfTnTs, r.SfTnn);
     return sigma > 0.0 ? sigma : NOT_AVAILABLE;
 }

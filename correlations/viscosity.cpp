@@ -71,7 +71,16 @@ double vis_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid() || !has_liquid_viscosity_equation(r)) return NOT_AVAILABLE;
-    if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) return NOT_AVAILABLE;
+    if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) {
+        NoteDetail d;
+        d.record = r.ObjectName();
+        d.item = "the liquid viscosity equation below half its VisLiqTMin";
+        d.value = T;
+        d.low = VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin;
+        note_not_available(VIREO_REASON_NO_VALUE, d);
+        return NOT_AVAILABLE;
+    }
+    check_range(r, "VisLiqTMin", "VisLiqTMax", T, r.VisLiqTMin, r.VisLiqTMax);
     const double eta = prop_pow(10.0, ((r.VisLiqA + r.VisLiqB / T) + r.VisLiqC * T) + r.VisLiqD * T * T);
     return eta == 0.0 ? NOT_AVAILABLE : eta;
 }
@@ -79,6 +88,7 @@ double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 double vis_liq_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "viscosity", T);
     const double etaS = vis_liq_saturated(r, T, P);
     double eta = etaS;
     if (etaS > 0.0) {
@@ -114,6 +124,7 @@ double vis_liq_mixture(CdvPropertyObject& m, double T, double P)
 double vis_gas_low_pressure(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "VisVapTMin", "VisVapTMax", T, r.VisVapTMin, r.VisVapTMax);
     const double eta = (r.VisVapA + r.VisVapB * T) + r.VisVapC * T * T;
     return eta == 0.0 ? NOT_AVAILABLE : eta;
 }

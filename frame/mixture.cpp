@@ -58,9 +58,11 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
         char units[SHORT_TEXT_CAPACITY];
         composition.GetValue(slotName.Text(), fraction, units, sizeof units);
         r.memberFractions[w] = fraction;
+        r.compositionSum += fraction;
         ++w;
     }
     r.memberCount = w;
+    r.statedMembers = members;
     if (members > MAX_MEMBERS) {
         r.overFull = 1;
         // One message per fluid: a working copy reports for its cached record.
@@ -194,6 +196,9 @@ void LinkMembers(CdvPropertyObject& r)
     for (int i = 0; i < r.memberCount; ++i) {
         const CdvString& name = r.memberNames[i];
         CdvPropertyObject* member = cached_record(std::string_view(name.Text(), name.Length()));
+        // No record for a named member: the name leads back to a mixture
+        // being built (or nests too deep).
+        if (!member && name.Length() > 0) r.cycleMembers |= 1u << i;
         if (member == &r) {
             if (r.streamComposition) {
                 // A stream's composition that lists the stream's own primary
@@ -206,6 +211,7 @@ void LinkMembers(CdvPropertyObject& r)
                     m_printf("composition of mixture '%s' names the mixture itself; that member is left out",
                              r.ObjectName());
                 r.selfReferenceReported = 1;
+                r.cycleMembers |= 1u << i;
                 member = nullptr;
             }
         }
@@ -219,6 +225,7 @@ void LinkMembers(CdvPropertyObject& r)
         // binds working copies only, never a cached member.
         if (member && member->IsValid() && (member->streamBound || member->stream)) BindStream(*member, r.stream, 1);
     }
+    summarise_composition(r);
 }
 
 void ReleaseStream(CdvPropertyObject& r)

@@ -146,6 +146,11 @@ void CdvPropertyObject::ResetComposition()
     streamComposition = 0;
     isMixture = 0;
     overFull = 0;
+    statedMembers = 0;
+    compositionSum = 0.0;
+    cycleMembers = 0;
+    compositionSuspect = 0;
+    kayTc = kayPc = kayOmega = 0.0;
 }
 
 void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)

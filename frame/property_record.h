@@ -78,6 +78,17 @@ public:
     int selfReferenceReported = 0;
     // The record is a mixture by its own stored composition.
     int ownComposition = 0;
+    // What the composition said as read: its number of members and the sum
+    // of their fractions; and the member places left without a record
+    // because the member leads back to the mixture (one bit per place).
+    int statedMembers = 0;
+    double compositionSum = 0.0;
+    std::uint32_t cycleMembers = 0;
+    // Summary of the linked composition for the status of its values: a
+    // member without a valid record or fractions that do not sum to 1; and
+    // Kay's pseudo-critical Tc, Pc and ω (mole-fraction means).
+    int compositionSuspect = 0;
+    double kayTc = 0.0, kayPc = 0.0, kayOmega = 0.0;
 
     // Read accessors.
     const char* ChemForm() const { return chemForm; }

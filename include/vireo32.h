@@ -237,6 +237,97 @@ int lib_util_is_sat(const char* name, double T, double P, double* tsat, double* 
  * when an input is not a number. */
 double lib_math_solve_cubic(double a, double b, double c);
 
+/* ---- status of the last call ----
+ * Every export leaves, for the calling thread, a status of its call: how far
+ * the value it returned can be trusted. A plain value has no flags. The status
+ * is per thread and stays until the thread's next call of an export (the
+ * vireo_status_* readers below change nothing). The limits behind each flag
+ * and their sources are in docs/status.md. */
+
+/* The value comes from an equation evaluated outside the temperature range
+ * stored with it, or from the Lee-Kesler tables outside their grid. */
+#define VIREO_STATUS_EXTRAPOLATED 0x1u
+/* A method was used where it is known not to hold (ideal-gas Cp/Cv at
+ * elevated reduced pressure, the ideal-gas Cp where the residual tables have
+ * no cell, Peng-Robinson close to the critical point, a liquid property above
+ * the critical temperature, the gas root given as the Z of a liquid). */
+#define VIREO_STATUS_METHOD_LIMIT 0x2u
+/* No value: the result is the not-available result (or 0 for an unknown
+ * phase word); the note says why. Where a mixture still returns a number
+ * without one of its members, that number must not be used either. */
+#define VIREO_STATUS_NOT_AVAILABLE 0x4u
+/* The input was taken other than given (a composition whose fractions do
+ * not sum to 1 is used as it stands). */
+#define VIREO_STATUS_INPUT_ADJUSTED 0x8u
+
+/* Why a flag is set: the reason of a note. The meaning of a note's numbers
+ * (value, low, high, tr, pr) for each reason is listed in docs/status.md;
+ * a number without meaning for the reason is NaN. */
+typedef enum vireo_reason {
+    VIREO_REASON_NONE = 0,
+    /* extrapolated */
+    VIREO_REASON_OUTSIDE_RANGE = 1,      /* item: the limit slot crossed; value T; low, high the range */
+    VIREO_REASON_OUTSIDE_LK_GRID = 2,    /* item "Lee-Kesler Cp tables"; tr, pr; low, high the grid on the axis */
+    /* method limit */
+    VIREO_REASON_IDEAL_GAS_RATIO = 10,   /* value Pr; high the largest Pr where Cp - Cv = R holds */
+    VIREO_REASON_IDEAL_GAS_CP = 11,      /* no Lee-Kesler cell at tr, pr: the ideal-gas Cp is given */
+    VIREO_REASON_NEAR_CRITICAL = 12,     /* Peng-Robinson at tr, pr near the critical point */
+    VIREO_REASON_LIQUID_ABOVE_TC = 13,   /* item: the property; value T; high Tc */
+    VIREO_REASON_GAS_ROOT_FOR_LIQUID = 14, /* value: the Z given; low: the liquid root */
+    /* not available */
+    VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
+    VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */
+    VIREO_REASON_NOT_INITIALISED = 22,   /* no record cache (before Vireo32_Initialize) */
+    VIREO_REASON_INVALID_STATE = 23,     /* item "T" or "P"; value: the number refused */
+    VIREO_REASON_PHASE_WORD = 24,        /* item: the phase word (empty when absent) */
+    VIREO_REASON_MISSING_SLOT = 25,      /* item: the slot the record lacks */
+    VIREO_REASON_MEMBER = 26,            /* record: the mixture; item: the member without a valid record */
+    VIREO_REASON_OVER_FULL = 27,         /* record: the mixture; value: its members; high: the places */
+    VIREO_REASON_CYCLE = 28,             /* record: the mixture; item: the member that leads back */
+    VIREO_REASON_NO_STREAM = 29,         /* no stream, or no "PRIMARY FLUID COMPONENT" on it */
+    VIREO_REASON_NO_VALUE = 30,          /* the correlation has no value at this state */
+    VIREO_REASON_INTERNAL = 31,          /* the call failed inside the library */
+    VIREO_REASON_NO_CORRESPONDING = 32,  /* item "liquid" or "gas": the fluid has no such corresponding component */
+    /* input adjusted */
+    VIREO_REASON_COMPOSITION_SUM = 40    /* record: the fluid; value: the sum of its fractions */
+} vireo_reason;
+
+#define VIREO_STATUS_MAX_NOTES 8
+#define VIREO_STATUS_TEXT_CAPACITY 128
+
+/* One flag with what it concerns. Texts end with a terminator. */
+typedef struct vireo_status_note {
+    uint32_t flag;                            /* one VIREO_STATUS_* flag */
+    int32_t reason;                           /* a vireo_reason */
+    char record[VIREO_STATUS_TEXT_CAPACITY];  /* the record (component or mixture) concerned */
+    char item[VIREO_STATUS_TEXT_CAPACITY];    /* the slot, method, member or word concerned */
+    double value, low, high;                  /* the number involved and its limits */
+    double tr, pr;                            /* the reduced state, where it matters */
+} vireo_status_note;
+
+typedef struct vireo_status {
+    uint32_t flags;   /* union of the notes' flags; 0: a plain value */
+    int32_t count;    /* notes held */
+    int32_t dropped;  /* further notes that did not fit */
+    vireo_status_note notes[VIREO_STATUS_MAX_NOTES];
+} vireo_status;
+
+/* The flags of the calling thread's last call. */
+uint32_t vireo_status_flags(void);
+/* Copies the calling thread's status into *status: 1, or 0 for null. */
+int vireo_status_get(vireo_status* status);
+/* The status as text, one line per note ("extrapolated: Toluene: T = 532.6 K
+ * above VisLiqTMax, the range of its equation is ..."), "plain" without
+ * notes, into buffer of capacity characters (cut, always terminated; null
+ * or 0 writes nothing). Returns the length of the whole text, so a caller
+ * can size its buffer. */
+size_t vireo_status_text(char* buffer, size_t capacity);
+/* One note as text, without the flag's name; the same contract. */
+size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, size_t capacity);
+/* "extrapolated", "method limit", "not available", "input adjusted"; "" for
+ * anything else. */
+const char* vireo_status_flag_name(uint32_t flag);
+
 #ifdef __cplusplus
 }
 

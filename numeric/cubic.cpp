@@ -83,6 +83,24 @@ double solve_cubic(double a, double b, double c)
     return 0.0;
 }
 
+double smallest_positive_of_three_roots(double a, double b, double c)
+{
+    const double aThird = a / 3.0;
+    const double Q = (3.0 * b - a * a) / 9.0;
+    const double R = (9.0 * a * b - 27.0 * c - 2.0 * a * a * a) / 54.0;
+    const double D = Q * Q * Q + R * R;
+    if (!(D < 0.0)) return std::numeric_limits<double>::quiet_NaN();
+    const double m = std::sqrt(-Q);
+    const double theta = std::acos(std::clamp(R / std::sqrt(-Q * Q * Q), -1.0, 1.0));
+    constexpr double TWO_PI_THIRDS = 2.0943951023931953;
+    double smallest = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 3; ++k) {
+        const double x = 2.0 * m * std::cos(theta / 3.0 + k * TWO_PI_THIRDS) - aThird;
+        if (x > 0.0 && !(x >= smallest)) smallest = x;
+    }
+    return smallest;
+}
+
 namespace {
 
 // Two roots differing by less than this (relative to the larger magnitude,

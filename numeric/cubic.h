@@ -27,6 +27,10 @@ namespace vireo {
 
 double solve_cubic(double a, double b, double c);
 
+// The smallest positive of three distinct real roots of x³ + a·x² + b·x + c;
+// NaN when the cubic has fewer than three real roots or no positive one.
+// It asks about the roots solve_cubic did not choose and changes no result.
+double smallest_positive_of_three_roots(double a, double b, double c);
 // The largest real root of x³ + a·x² + b·x + c = 0, given one of its real
 // roots (as solve_cubic returns it). The other two roots are those of the
 // quadratic left after dividing out the given one; when the larger of them

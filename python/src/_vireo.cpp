@@ -19,6 +19,10 @@
 #include <tuple>
 #include <vector>
 
+#include "errors.h"
+#include "properties.h"
+#include "report_text.h"
+#include "units.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -246,6 +250,103 @@ py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles&
     return py::make_tuple(code, tsat, psat);
 }
 
+// ---- the evaluation the command shares ----
+// Phase, saturation values, labels, notes and stored ranges come from the
+// same code as the command's reports, so the two give the same answers.
+
+vireo_cli::Fluid shared_fluid(const std::string& name, const StreamHandle* handle)
+{
+    vireo_cli::Fluid fluid;
+    fluid.name = name;
+    if (handle) {
+        fluid.stream = const_cast<CdvStream*>(handle->get());
+        fluid.stream_object = "stream";
+    }
+    return fluid;
+}
+
+vireo_cli::PhaseChoice shared_choice(const std::optional<std::string>& phase)
+{
+    if (!phase) return vireo_cli::PhaseChoice::automatic;
+    return *phase == "liquid" ? vireo_cli::PhaseChoice::liquid : vireo_cli::PhaseChoice::gas;
+}
+
+// (code, tsat, psat) as phase_states, with NaN where a saturation value
+// does not exist (above the critical point, a mixture's temperature, no root).
+py::tuple saturation_states(const std::string& name, const Doubles& T, const Doubles& P)
+{
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<std::int8_t> code(shape);
+    py::array_t<double> tsat(shape);
+    py::array_t<double> psat(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    std::int8_t* c = code.mutable_data();
+    double* ts = tsat.mutable_data();
+    double* ps = psat.mutable_data();
+    const py::ssize_t n = T.size();
+    {
+        py::gil_scoped_release release;
+        const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
+        const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic,
+                                     vireo_cli::select_properties("phase,tsat,psat"));
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const auto v = e.at(t[i], p[i]);
+            c[i] = v[0].text.empty() ? 0 : v[0].text == "liquid" ? 1 : v[0].text == "gas" ? 2 : 3;
+            ts[i] = v[1].number ? *v[1].number : NaN;
+            ps[i] = v[2].number ? *v[2].number : NaN;
+        }
+    }
+    return py::make_tuple(code, tsat, psat);
+}
+
+// The text of `vireo props` for one state.
+std::string report_text(const std::string& name, const StreamHandle* handle, const std::string& label, double T,
+                        double P, const std::optional<std::string>& phase, bool si, const std::string& units,
+                        int digits)
+{
+    vireo_cli::Fluid fluid = shared_fluid(name, handle);
+    if (handle) fluid.stream_object = label;
+    const vireo_cli::OutputUnits output(si, units);
+    const vireo_cli::Evaluator e(fluid, shared_choice(phase), vireo_cli::select_properties(""));
+    const auto values = e.at(T, P);
+    const vireo_cli::ReportStyle style{&output, digits};
+    std::string text = vireo_cli::report_heading(e, T, P, style);
+    for (const auto& line : vireo_cli::report_lines(e, values, style)) text += "\n" + line;
+    return text;
+}
+
+// What a plot of a sweep marks: the stored ranges of the properties' correlations
+// ({key: [(phase, low, high, low slot, high slot)]}), the saturation
+// temperature at P or pressure at T, and the critical point.
+py::dict plot_marks(const std::string& name, const std::vector<std::string>& keys, bool over_T, double fixed)
+{
+    const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
+    const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic, {});
+    py::dict ranges;
+    for (const auto& key : keys) {
+        py::list list;
+        const auto* liquid = e.stored_range(key, "liquid");
+        const auto* gas = e.stored_range(key, "gas");
+        if (liquid && liquid == gas)  // one range for both phases
+            list.append(py::make_tuple("", liquid->low, liquid->high, liquid->low_slot, liquid->high_slot));
+        else
+            for (const auto& [phase, r] : {std::pair{"liquid", liquid}, std::pair{"gas", gas}})
+                if (r) list.append(py::make_tuple(phase, r->low, r->high, r->low_slot, r->high_slot));
+        ranges[py::str(key)] = list;
+    }
+    py::dict out;
+    out["ranges"] = ranges;
+    const auto sat = over_T ? e.saturation_temperature(fixed) : e.saturation_pressure(fixed);
+    out["saturation"] = sat ? py::object(py::float_(*sat)) : py::none();
+    out["Tc"] = e.critical().Tc ? py::object(py::float_(*e.critical().Tc)) : py::none();
+    out["Pc"] = e.critical().Pc ? py::object(py::float_(*e.critical().Pc)) : py::none();
+    out["mixture"] = e.is_mixture();
+    return out;
+}
+
 // ---- texts ----
 
 std::string corresponding_gas(const std::string& name)
@@ -426,6 +527,7 @@ PYBIND11_MODULE(_vireo, m)
 {
     m.doc() = "Compiled core of the vireo package: the exports of libvireo32 and the host's C API.";
     vh_set_message_sink(store_message, nullptr);
+    py::register_exception<vireo_cli::UsageError>(m, "UsageError", PyExc_ValueError);
 
     // lifecycle and data set
     m.def("initialize", &Vireo32_Initialize);
@@ -451,6 +553,13 @@ PYBIND11_MODULE(_vireo, m)
     m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
           py::arg("phase"), py::arg("phase_fluid"), py::arg("threads") = 1);
     m.def("phase_states", &phase_states);
+    m.def("saturation_states", &saturation_states);
+    m.def("report_text", [](const std::string& name, const StreamHandle* handle, const std::string& label, double T,
+                            double P, const std::optional<std::string>& phase, bool si, const std::string& units,
+                            int digits) { return report_text(name, handle, label, T, P, phase, si, units, digits); },
+          py::arg("name"), py::arg("stream").none(true), py::arg("label"), py::arg("T"), py::arg("P"),
+          py::arg("phase").none(true), py::arg("si"), py::arg("units"), py::arg("digits"));
+    m.def("plot_marks", &plot_marks);
     m.def("mw", [](const std::string& name) { return lib_mw(name.c_str()); });
     m.def("stream_mw", [](const StreamHandle& s) { return lib_mw_for_stream(s.get()); });
     m.def("composition_basis", &composition_basis);

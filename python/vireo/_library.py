@@ -365,7 +365,7 @@ class Library:
                 columns[name] = getattr(source, name)(t, p, word, raw=raw)
             else:
                 columns[name] = getattr(source, name)(t, p, raw=raw)
-        return _as_table(columns, {c: UNITS[c] for c in columns if c in UNITS}, repr(source))
+        return _as_table(columns, {c: UNITS[c] for c in columns if c in UNITS}, source.title())
 
 
 def _as_table(columns, units, fluid):
