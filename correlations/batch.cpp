@@ -20,30 +20,10 @@
 #include "correlations/vaporization.h"
 #include "correlations/viscosity.h"
 #include "frame/entry.h"
+#include "frame/status.h"
 
 namespace vireo {
 namespace {
-
-// The status flag of a value that is not available.
-constexpr std::uint32_t kStatusNotAvailable = 0x4u;
-
-constexpr double LIQUID_VISCOSITY_NOT_AVAILABLE = -0.00001;
-constexpr double LATENT_HEAT_NOT_AVAILABLE = -0.001799;
-constexpr double Z_WITHOUT_ROOT = -1.0;
-
-bool is_not_available(vireo_property p, double v)
-{
-    if (v == NOT_AVAILABLE) return true;
-    switch (p) {
-        case VIREO_VISCOSITY: return v == LIQUID_VISCOSITY_NOT_AVAILABLE;
-        case VIREO_LATENT_HEAT: return v == LATENT_HEAT_NOT_AVAILABLE;
-        case VIREO_Z: return v == Z_WITHOUT_ROOT;
-        case VIREO_CP_CV: return v == 0.0;  // Cp not above R/M
-        default: return false;
-    }
-}
-
-std::uint32_t status_of(vireo_property p, double v) { return is_not_available(p, v) ? kStatusNotAvailable : 0u; }
 
 PhaseDispatch phase_dispatch_of(vireo_property p)
 {
@@ -82,8 +62,10 @@ const char* phase_word(const char* given, const PhaseTest& test)
     return given && given[0] ? given : test.word;
 }
 
-// One property on the record the frame handed out (T and P a state).
-double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase, const PhaseTest* test)
+// One property on the record the frame handed out (T and P a state), as
+// its single export computes it.
+double evaluate_value(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase,
+                      const PhaseTest* test)
 {
     refresh_working(r);
     if (PhaseDispatch dispatch = phase_dispatch_of(p)) return usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE);
@@ -103,6 +85,20 @@ double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, cons
     }
 }
 
+// The same with its own status: the calling thread's status is cleared,
+// holds what the record says of every value, then what this value adds.
+// phaseFlags: the flags of the phase test that chose the phase word, when
+// the caller gave none.
+double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase, const PhaseTest* test,
+                std::uint32_t phaseFlags, std::uint32_t& flags)
+{
+    status_reset();
+    note_record_state(r);
+    const double v = checked_value(r, evaluate_value(r, p, T, P, phase, test));
+    flags = status_flags() | (phase_dispatch_of(p) ? phaseFlags : 0u);
+    return v;
+}
+
 // The phase test runs when Tsat or Psat is asked for, or when a property
 // that takes a phase word is asked for without one.
 bool needs_phase_test(const char* phase, std::uint32_t select)
@@ -114,24 +110,32 @@ bool needs_phase_test(const char* phase, std::uint32_t select)
     return wordMissing || (select & (VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT)));
 }
 
+// Every selected value not available, with the status the frame noted.
 void fill_not_available(std::uint32_t select, vireo_state_values& out)
 {
+    const std::uint32_t flags = status_flags() | VIREO_STATUS_NOT_AVAILABLE;
     for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
         if (select & VIREO_SELECT(p)) {
             out.value[p] = NOT_AVAILABLE;
-            out.status[p] = kStatusNotAvailable;
+            out.status[p] = flags;
             out.computed |= VIREO_SELECT(p);
         }
 }
 
+// The thread's status after a batch is that of the last value computed;
+// each value's own is in out.status.
 void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase, std::uint32_t select,
                     vireo_state_values& out)
 {
     PhaseTest test;
+    std::uint32_t phaseFlags = 0;
     if (needs_phase_test(phase, select)) {
+        status_reset();
         test = phase_test(r, T, P);
+        phaseFlags = status_flags();
         out.phase_result = test.result;
     }
+    const bool found = !(phase && phase[0]);
     const char* word = phase_word(phase, test);
     copy_text(out.phase, sizeof out.phase, word);
     // The latent heat is the heat of vaporization times a factor: one
@@ -139,19 +143,32 @@ void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase,
     const bool bothHeats =
         (select & VIREO_SELECT(VIREO_HVAP)) && (select & VIREO_SELECT(VIREO_LATENT_HEAT));
     double hvap = 0.0;
+    std::uint32_t hvapFlags = 0;
     if (bothHeats) {
+        status_reset();
+        note_record_state(r);
         refresh_working(r);
         hvap = hvap_record(r, T, P);
+        hvapFlags = status_flags();
     }
     for (int i = 0; i < VIREO_PROPERTY_COUNT; ++i) {
         if (!(select & VIREO_SELECT(i))) continue;
         const auto p = static_cast<vireo_property>(i);
         double v;
-        if (bothHeats && p == VIREO_HVAP) v = usable_value(hvap, NOT_AVAILABLE);
-        else if (bothHeats && p == VIREO_LATENT_HEAT) v = usable_value(hvap * LATENT_HEAT_FACTOR, NOT_AVAILABLE);
-        else v = evaluate(r, p, T, P, word, &test);
+        std::uint32_t flags = 0;
+        if (bothHeats && (p == VIREO_HVAP || p == VIREO_LATENT_HEAT)) {
+            status_reset();
+            const double raw = p == VIREO_HVAP ? hvap : hvap * LATENT_HEAT_FACTOR;
+            v = checked_value(r, usable_value(raw, NOT_AVAILABLE));
+            flags = status_flags() | hvapFlags;
+        } else if (p == VIREO_TSAT || p == VIREO_PSAT) {
+            v = evaluate(r, p, T, P, word, &test, 0u, flags);
+            flags |= phaseFlags;
+        } else {
+            v = evaluate(r, p, T, P, word, &test, found ? phaseFlags : 0u, flags);
+        }
         out.value[i] = v;
-        out.status[i] = status_of(p, v);
+        out.status[i] = flags;
         out.computed |= VIREO_SELECT(i);
     }
 }
@@ -202,7 +219,7 @@ int state_call(const Target& target, double T, double P, const char* phase, std:
     if (!out) return 0;
     std::memset(out, 0, sizeof *out);
     select &= VIREO_SELECT_ALL;
-    CdvPropertyObject* r = finite_state(T, P) ? target.record_for_thread() : nullptr;
+    CdvPropertyObject* r = accepted_state(T, P) ? target.record_for_thread() : nullptr;
     if (!r) {
         fill_not_available(select, *out);
         return 0;
@@ -212,22 +229,28 @@ int state_call(const Target& target, double T, double P, const char* phase, std:
 }
 
 // States [begin, end) of an array on the calling thread.
+// frameFlags: the status of a fluid without a usable record (r null).
 void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, const double* T, const double* P,
-                    double* out, std::uint32_t* status, std::size_t begin, std::size_t end)
+                    double* out, std::uint32_t* status, std::size_t begin, std::size_t end, std::uint32_t frameFlags)
 {
     const bool findPhase = phase_dispatch_of(p) && !(phase && phase[0]);
     for (std::size_t i = begin; i < end; ++i) {
         double v = NOT_AVAILABLE;
-        if (r && finite_state(T[i], P[i])) {
+        std::uint32_t flags = VIREO_STATUS_NOT_AVAILABLE;
+        status_reset();
+        if (r && accepted_state(T[i], P[i])) {
             if (findPhase) {
                 const PhaseTest test = phase_test(*r, T[i], P[i]);
-                v = evaluate(*r, p, T[i], P[i], phase_word(phase, test), &test);
+                const std::uint32_t phaseFlags = status_flags();
+                v = evaluate(*r, p, T[i], P[i], phase_word(phase, test), &test, phaseFlags, flags);
             } else {
-                v = evaluate(*r, p, T[i], P[i], phase, nullptr);
+                v = evaluate(*r, p, T[i], P[i], phase, nullptr, 0u, flags);
             }
+        } else {
+            flags |= status_flags() | (r ? 0u : frameFlags);
         }
         out[i] = v;
-        if (status) status[i] = status_of(p, v);
+        if (status) status[i] = flags;
     }
 }
 
@@ -241,17 +264,18 @@ int array_call(const Target& target, vireo_property p, const char* phase, const 
 {
     if (!known_property(p) || (n > 0 && (!T || !P || !out))) return 0;
     CdvPropertyObject* own = target.record_for_thread();
+    const std::uint32_t frameFlags = status_flags();
     const std::size_t blocks = (n + kBlock - 1) / kBlock;
     const int workers = static_cast<int>(std::min<std::size_t>(
         static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads)), std::max<std::size_t>(blocks, 1)));
     if (workers <= 1 || !own) {
-        evaluate_range(own, p, phase, T, P, out, status, 0, n);
+        evaluate_range(own, p, phase, T, P, out, status, 0, n, frameFlags);
         return own ? 1 : 0;
     }
     std::atomic<std::size_t> next{0};
     auto run = [&](CdvPropertyObject* r) {
         for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;)
-            evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock));
+            evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock), frameFlags);
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers - 1));

@@ -86,8 +86,10 @@ const char* vireo_version(void);
  * The values are those of the single exports named beside each property,
  * bit for bit (for a stream, the properties without a stream form are those
  * of the stream's fluid as bound to the stream: its composition, when the
- * stream carries one). Each value comes with its status flags (0: nothing
- * to say). */
+ * stream carries one). Each value comes with its status flags: the
+ * VIREO_STATUS_* flags its single export leaves (with, when the phase test
+ * chose the phase word, that test's). Afterwards the calling thread's status
+ * (vireo_status_*) is that of the last value computed. */
 typedef enum vireo_property {
     VIREO_DENSITY = 0,         /* lib_den_for_phase, g/cm3 */
     VIREO_Z = 1,               /* lib_z_for_phase */

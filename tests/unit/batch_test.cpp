@@ -104,9 +104,8 @@ TEST_F(Batch, StateValuesAreTheSingleExportsToTheBit)
                     EXPECT_TRUE(same_bits(v.value[p], expected))
                         << fluid << " " << phase << " " << s.T << " K property " << p << ": " << v.value[p]
                         << " against " << expected;
-                    EXPECT_EQ(v.status[p] != 0, expected == -0.001 || (p == VIREO_Z && expected == -1.0) ||
-                                                    (p == VIREO_VISCOSITY && expected == -0.00001) ||
-                                                    (p == VIREO_LATENT_HEAT && expected == -0.001799));
+                    // Each value's status is the one its single export leaves.
+                    EXPECT_EQ(v.status[p], vireo_status_flags()) << fluid << " " << phase << " property " << p;
                 }
             }
 }
@@ -172,7 +171,7 @@ TEST_F(Batch, ArraysGiveTheSingleValuesWithAnyThreadCount)
                     for (std::size_t i = 0; i < n; ++i) mismatches += !same_bits(out[i], expected[i]);
                     EXPECT_EQ(mismatches, 0) << fluid << " property " << p << " '" << phase << "' threads " << threads;
                     EXPECT_EQ(out[17], -0.001);
-                    EXPECT_NE(status[17], 0u);
+                    EXPECT_TRUE(status[17] & VIREO_STATUS_NOT_AVAILABLE);
                 }
             }
     for (CdvStream* stream : streams_) {
@@ -198,7 +197,7 @@ TEST_F(Batch, RefusedInput)
         EXPECT_EQ(vireo_state_for_phase(bad, T, P, "liquid", VIREO_SELECT(VIREO_CP), &v), 0);
         EXPECT_EQ(v.computed, VIREO_SELECT(VIREO_CP));
         EXPECT_EQ(v.value[VIREO_CP], -0.001);
-        EXPECT_NE(v.status[VIREO_CP], 0u);
+        EXPECT_TRUE(v.status[VIREO_CP] & VIREO_STATUS_NOT_AVAILABLE);
         EXPECT_EQ(vireo_array_for_phase(bad, VIREO_CP, "liquid", Ts, Ps, 2, out, status, 2), 0);
         EXPECT_EQ(out[1], -0.001);
     }
