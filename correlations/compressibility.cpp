@@ -123,11 +123,13 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
 {
     if (!m.IsValid()) return NOT_AVAILABLE;
     MoleBasisScope moles(m);
-    double a[MAX_MEMBERS];
+    double rootA[MAX_MEMBERS];  // (a_i·a_j)^(1/2) = rootA_i·rootA_j
     double b[MAX_MEMBERS];
+    bool valid[MAX_MEMBERS] = {};
     for (int i = 0; i < m.memberCount; ++i) {
         const CdvPropertyObject* member = m.memberRecords[i];
-        if (!valid_member(member)) continue;
+        valid[i] = valid_member(member);
+        if (!valid[i]) continue;
         const double Tr = T / member->Tc;
         // α = s², formed through prop_pow as the mixing rule always has; on
         // the magnitude of s, because s turns negative for a light gas far
@@ -135,16 +137,16 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
         // the square of a negative number is positive.
         const double s = 1.0 + kappa(member->Omega) * (1.0 - prop_pow(Tr, 0.5));
         const double alpha = prop_pow(std::fabs(s), 2);
-        a[i] = PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc;
+        rootA[i] = prop_pow(PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc, 0.5);
         b[i] = PR_OMEGA_B_R * member->Tc / member->Pc;
     }
     double aMix = 0.0, bMix = 0.0;
     for (int i = 0; i < m.memberCount; ++i) {
-        if (!valid_member(m.memberRecords[i])) continue;
+        if (!valid[i]) continue;
         const double xi = m.memberFractions[i];
         for (int j = 0; j < m.memberCount; ++j) {
-            if (!valid_member(m.memberRecords[j])) continue;
-            aMix += xi * m.memberFractions[j] * prop_pow(a[i] * a[j], 0.5) * PAIR_FACTOR;
+            if (!valid[j]) continue;
+            aMix += xi * m.memberFractions[j] * (rootA[i] * rootA[j]) * PAIR_FACTOR;
         }
         bMix += xi * b[i];
     }

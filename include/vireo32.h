@@ -188,6 +188,14 @@ double lib_mw_for_stream(const CdvStream* stream);
  * (atm) into *psat. Above the critical point: "gas", Tc and Pc. Returns 0, and
  * writes nothing, when the fluid has no valid record; nonzero otherwise. */
 int lib_phas(const char* name, double T, double P, double* tsat, double* psat, char* phase);
+/* The phase word lib_phas gives at (T, P), into phase (128 characters), and
+ * its saturation pressure at T (atm) into *psat, both the same to the bit,
+ * without the saturation-temperature solve: the phase follows from the vapour
+ * pressure at T against P (or from the critical point), so a caller that
+ * needs no saturation temperature pays for none. Either output may be null.
+ * Returns 0, and writes nothing, when the fluid has no valid record (or T or
+ * P is not a state); nonzero otherwise. */
+int vireo_phase(const char* name, double T, double P, double* psat, char* phase);
 /* Surface tension of the liquid, in the data set's unit (dyn/cm); "liquid"
  * and "gas" give the same value. */
 double lib_st_for_phase(const char* name, double T, double P, const char* phase);

@@ -87,15 +87,14 @@ StreamPhaseExport stream_phase_export(int property)
     }
 }
 
-// The phase word lib_phas gives at (T, P); empty when the fluid has no valid
-// record, which the property exports answer with their not-available result.
+// The phase word lib_phas gives at (T, P), without its saturation-temperature
+// solve; empty when the fluid has no valid record, which the property exports
+// answer with their not-available result.
 struct PhaseWord {
     char text[TEXT_CAPACITY] = "";
     PhaseWord(const char* name, double T, double P)
     {
-        double tsat = 0.0;
-        double psat = 0.0;
-        if (!lib_phas(name, T, P, &tsat, &psat, text)) text[0] = '\0';
+        if (!vireo_phase(name, T, P, nullptr, text)) text[0] = '\0';
     }
 };
 
