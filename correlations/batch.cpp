@@ -47,11 +47,13 @@ struct PhaseTest {
     char word[PHASE_WORD_CAPACITY] = "";
 };
 
-PhaseTest phase_test(CdvPropertyObject& r, double T, double P)
+// withTsat false: the phase word and Psat alone, the same to the bit,
+// without the saturation-temperature solve.
+PhaseTest phase_test(CdvPropertyObject& r, double T, double P, bool withTsat)
 {
     PhaseTest t;
     refresh_working(r);
-    t.result = phase_of_record(r, T, P, &t.tsat, &t.psat, t.word);
+    t.result = phase_of_record(r, T, P, withTsat ? &t.tsat : nullptr, &t.psat, t.word);
     return t;
 }
 
@@ -76,7 +78,7 @@ double evaluate_value(CdvPropertyObject& r, vireo_property p, double T, double P
         case VIREO_MW: return record_mw(r);
         case VIREO_TSAT:
         case VIREO_PSAT: {
-            const PhaseTest own = test ? PhaseTest() : phase_test(r, T, P);
+            const PhaseTest own = test ? PhaseTest() : phase_test(r, T, P, p == VIREO_TSAT);
             const PhaseTest& t = test ? *test : own;
             if (!t.result) return NOT_AVAILABLE;
             return p == VIREO_TSAT ? t.tsat : t.psat;
@@ -131,7 +133,7 @@ void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase,
     std::uint32_t phaseFlags = 0;
     if (needs_phase_test(phase, select)) {
         status_reset();
-        test = phase_test(r, T, P);
+        test = phase_test(r, T, P, (select & VIREO_SELECT(VIREO_TSAT)) != 0);
         phaseFlags = status_flags();
         out.phase_result = test.result;
     }
@@ -240,7 +242,7 @@ void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, c
         status_reset();
         if (r && accepted_state(T[i], P[i])) {
             if (findPhase) {
-                const PhaseTest test = phase_test(*r, T[i], P[i]);
+                const PhaseTest test = phase_test(*r, T[i], P[i], false);
                 const std::uint32_t phaseFlags = status_flags();
                 v = evaluate(*r, p, T[i], P[i], phase_word(phase, test), &test, phaseFlags, flags);
             } else {
