@@ -624,6 +624,8 @@ class Streams(unittest.TestCase):
             ('"PRIMARY FLUID COMPONENT" = "Methane"\n["composition object"]\n"Ethan" = 1.0\n', "'Ethane'"),
             ('"PRIMARY FLUID COMPONENT" = "Methane"\n["composition object"]\n"Ethane" = "lots"\n', "Ethane"),
             ('"PRIMARY FLUID COMPONENT" = \n', "line 1"),
+            ('"PRIMARY FLUID COMPONENT" = "Methane"\n' + ".".join(["a"] * 20000) + " = 1\n",
+             "line 2: nests tables, arrays or dotted keys more than 32 levels deep"),
         ]
         with tempfile.TemporaryDirectory() as tmp:
             for text, message in cases:
