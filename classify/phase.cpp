@@ -8,6 +8,7 @@
 #include "classify/phase.h"
 #include "correlations/constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -39,23 +40,94 @@ const double LOG10_E = std::log10(std::exp(1.0));
 double capped(double x, double limit) { return x > limit ? limit : x; }
 
 // log10 of the vapour pressure in mmHg: A + B/T + C·log10 T + D·T + E·T².
-double vapour_pressure(const CdvPropertyObject& r, double T)
+double log_vapour_pressure(const CdvPropertyObject& r, double T)
 {
-    const double y = r.VapPA + r.VapPB / T + r.VapPC * std::log10(T) + r.VapPD * T + r.VapPE * T * T;
-    return prop_pow(10.0, y) / MMHG_PER_ATM;
+    return r.VapPA + r.VapPB / T + r.VapPC * std::log10(T) + r.VapPD * T + r.VapPE * T * T;
+}
+
+double vapour_pressure_of_log(double y) { return prop_pow(10.0, y) / MMHG_PER_ATM; }
+
+// T²·d(log10 P)/dT = −B + C·log10(e)·T + D·T² + 2E·T³, a cubic in T whose
+// sign is that of the slope of the vapour-pressure equation.
+double slope_times_t2(const CdvPropertyObject& r, double T)
+{
+    return -r.VapPB + (r.VapPC * LOG10_E + (r.VapPD + 2.0 * r.VapPE * T) * T) * T;
+}
+
+// True when the vapour-pressure equation is strictly monotonic on [lo, hi]
+// (0 < lo < hi): the cubic T²·dy/dT keeps one sign there, which its values at
+// the ends and at its turning points inside decide. Such an equation has one
+// saturation temperature at most in the interval, whichever way it is looked
+// for.
+bool monotonic_vapour_pressure(const CdvPropertyObject& r, double lo, double hi)
+{
+    if (!(lo > 0.0 && hi > lo)) return false;
+    double lowest = std::min(slope_times_t2(r, lo), slope_times_t2(r, hi));
+    double highest = std::max(slope_times_t2(r, lo), slope_times_t2(r, hi));
+    // Turning points: C·log10(e) + 2D·T + 6E·T² = 0.
+    const double a = 6.0 * r.VapPE, b = 2.0 * r.VapPD, c = r.VapPC * LOG10_E;
+    double turning[2];
+    int count = 0;
+    if (a != 0.0) {
+        const double discriminant = b * b - 4.0 * a * c;
+        if (discriminant >= 0.0) {
+            const double root = std::sqrt(discriminant);
+            turning[count++] = (-b - root) / (2.0 * a);
+            turning[count++] = (-b + root) / (2.0 * a);
+        }
+    } else if (b != 0.0) {
+        turning[count++] = -c / b;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!(turning[i] > lo && turning[i] < hi)) continue;
+        const double g = slope_times_t2(r, turning[i]);
+        lowest = std::min(lowest, g);
+        highest = std::max(highest, g);
+    }
+    // Kept clear of zero by more than rounding could move the values.
+    const double scale = std::fabs(r.VapPB) + std::fabs(c) * hi + std::fabs(r.VapPD) * hi * hi
+                         + 2.0 * std::fabs(r.VapPE) * hi * hi * hi;
+    const double margin = 1e-9 * scale;
+    return lowest > margin || highest < -margin;
+}
+
+// A first estimate of the saturation temperature at log10 P = target from a
+// known point (T, y) of the equation: Newton steps in 1/T, in which the
+// logarithm of a vapour pressure is nearly straight (Clausius–Clapeyron).
+// Not a number when no estimate can be formed.
+double saturation_temperature_estimate(const CdvPropertyObject& r, double target, double T, double y)
+{
+    constexpr int STEPS = 2;
+    for (int i = 0; i < STEPS; ++i) {
+        if (!(T > 0.0) || !std::isfinite(y)) return std::nan("");
+        // dy/d(1/T) = −T²·dy/dT.
+        const double slope = -slope_times_t2(r, T);
+        const double u = 1.0 / T + (target - y) / slope;
+        T = 1.0 / u;
+        if (i + 1 < STEPS) y = log_vapour_pressure(r, T);
+    }
+    return T;
 }
 
 // The temperature at which the vapour pressure equals P; 0 when the solve
-// finds none.
-double saturation_temperature(const CdvPropertyObject& r, double P)
+// finds none. (knownT, knownY) is a point of the equation, log10 of the
+// vapour pressure in mmHg at knownT, from which the solve starts when the
+// equation has one root at most in the bracket it searches.
+double saturation_temperature(const CdvPropertyObject& r, double P, double knownT, double knownY)
 {
     double pmm = MMHG_PER_ATM * P;
     if (!(pmm > 0.0)) pmm = MMHG_PER_ATM;
-    const double p0 = r.VapPA - std::log10(pmm);
+    const double target = std::log10(pmm);
+    const double p0 = r.VapPA - target;
     root_params_set(&p0, &r.VapPB, &r.VapPC, &r.VapPD, &r.VapPE);
     double lo = SOLVE_LOWEST_T;
     double hi = r.VapPTMax;
     if (!root_bracket_expand(vp_residual, &lo, &hi)) return 0.0;
+    // With one root at most between lo and hi, the brackets below can only
+    // lead to it (or to none), and the solve may start next to it.
+    if (monotonic_vapour_pressure(r, lo, hi))
+        return root_newton_safe_from(lo, hi, saturation_temperature_estimate(r, target, knownT, knownY),
+                                     vp_residual);
     double lower[BRACKETS_WANTED + 1];
     double upper[BRACKETS_WANTED + 1];
     int count = BRACKETS_WANTED;
@@ -93,19 +165,33 @@ bool pure_saturation(CdvPropertyObject& r, double T, double P, double* tsat, dou
     return false;
 }
 
+// The last member place whose pure_saturation writes a saturation
+// temperature (beyond its critical point, or a valid record); -1 when none.
+int last_member_writing_tsat(const CdvPropertyObject& m, double T, double P)
+{
+    for (int i = m.memberCount - 1; i >= 0; --i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (member && (T > member->Tc || P > member->Pc || member->IsValid())) return i;
+    }
+    return -1;
+}
+
 // The same for a mixture, whose fractions are in mole basis: Σ x·Psat of the
 // members, and pseudo-critical Tc = Σ x·Tc, Pc = R·Zc·Tc / Vc from Σ x·Zc and
 // Σ x·Vc. Below the pseudo-critical point the saturation temperature output
 // is that of the last member with a record.
 bool mixture_saturation(CdvPropertyObject& m, double T, double P, double* tsat, double* psat)
 {
+    // Each member overwrites the saturation-temperature output, so only the
+    // last member that writes it needs its solve.
+    const int solved = tsat ? last_member_writing_tsat(m, T, P) : -1;
     double psatSum = 0.0, tcMix = 0.0, zcMix = 0.0, vcMix = 0.0;
     for (int i = 0; i < m.memberCount; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
         const double x = m.memberFractions[i];
         double memberPsat = 0.0;
-        pure_saturation(*member, T, P, tsat, &memberPsat);
+        pure_saturation(*member, T, P, i == solved ? tsat : nullptr, &memberPsat);
         psatSum += x * memberPsat;
         tcMix += x * member->Tc;
         zcMix += x * member->Zc;
@@ -141,15 +227,22 @@ void vp_residual(double T, double* f, double* df)
 void sat_point(CdvPropertyObject& r, double T, double P, double* tsat, double* psat)
 {
     if (!r.IsValid()) return;
-    *psat = capped(vapour_pressure(r, T), r.Pc);
-    if (tsat) *tsat = capped(saturation_temperature(r, P), r.Tc);
+    check_range(r, "VapPTMin", "VapPTMax", T, r.VapPTMin, r.VapPTMax);
+    const double y = log_vapour_pressure(r, T);
+    *psat = capped(vapour_pressure_of_log(y), r.Pc);
+    if (tsat) {
+        const double ts = saturation_temperature(r, P, T, y);
+        // The equation evaluated at the saturation temperature found.
+        if (ts > 0.0) check_range(r, "VapPTMin", "VapPTMax", ts, r.VapPTMin, r.VapPTMax);
+        *tsat = capped(ts, r.Tc);
+    }
 }
 
 int phase_pure(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
 {
     double ts = 0.0, ps = 0.0;
-    const bool beyondCritical = pure_saturation(r, T, P, &ts, &ps);
-    *tsat = ts;
+    const bool beyondCritical = pure_saturation(r, T, P, tsat ? &ts : nullptr, &ps);
+    if (tsat) *tsat = ts;
     *psat = ps;
     write_phase(phase, !beyondCritical && (liquid_below_critical(ps, P) || is_hot_oil(r)));
     return 1;
@@ -213,9 +306,9 @@ bool fluid_class_of(const char* name, char* fluidClass)
 // The phase word at (T, P) into out when it is a state word.
 bool state_phase(const char* name, double T, double P, char* out)
 {
-    double ts = 0.0, ps = 0.0;
+    double ps = 0.0;
     char word[PHASE_WORD_CAPACITY] = "";
-    if (!phase_of_name(name, T, P, &ts, &ps, word) || !is_state_word(word)) return false;
+    if (!phase_of_name(name, T, P, nullptr, &ps, word) || !is_state_word(word)) return false;
     copy_text(out, PHASE_WORD_CAPACITY, word);
     return true;
 }
@@ -240,7 +333,23 @@ VIREO_EXPORT int lib_phas(const char* name, double T, double P, double* tsat, do
         char word[PHASE_WORD_CAPACITY] = "";
         const int result = phase_of_name(name, T, P, &ts, &ps, word);
         if (!result) return 0;
-        if (tsat) *tsat = ts;
+        // A saturation value that is no number reaches the host as the
+        // not-available result.
+        if (tsat) *tsat = usable_value(ts, NOT_AVAILABLE);
+        if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
+        if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
+        return result;
+    });
+}
+
+VIREO_EXPORT int vireo_phase(const char* name, double T, double P, double* psat, char* phase)
+{
+    return guarded(0, [&] {
+        if (!finite_state(T, P)) return 0;
+        double ps = 0.0;
+        char word[PHASE_WORD_CAPACITY] = "";
+        const int result = phase_of_name(name, T, P, nullptr, &ps, word);
+        if (!result) return 0;
         if (psat) *psat = ps;
         if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
         return result;
@@ -302,17 +411,18 @@ VIREO_EXPORT int lib_util_is_sat(const char* name, double T, double P, double* t
         const bool mixture = stored_composition_basis(name, basis) == 1;
         double ts = 0.0, ps = 0.0;
         char word[PHASE_WORD_CAPACITY] = "";
-        // No valid record: nothing is written.
-        if (!phase_of_name(name, T, P, &ts, &ps, word)) return 0;
+        // No valid record: nothing is written. A mixture's saturation
+        // temperature is not used.
+        if (!phase_of_name(name, T, P, mixture ? nullptr : &ts, &ps, word)) return 0;
         const double dP = relative_difference(P, ps);
         if (mixture) {
             if (tsat) *tsat = -1.0;
-            if (psat) *psat = ps;
+            if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
             if (!is_state_word(word) || !(ps >= 0.0)) return 0;
             return dP < SAT_P_TOLERANCE_MIXTURE ? 1 : 0;
         }
-        if (tsat) *tsat = ts;
-        if (psat) *psat = ps;
+        if (tsat) *tsat = usable_value(ts, NOT_AVAILABLE);
+        if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
         if (!is_state_word(word) || !(ts >= 0.0) || !(ps >= 0.0)) return 0;
         const double dT = relative_difference(T, ts);
         const double pTolerance = is_water_or_steam(name) ? SAT_P_TOLERANCE_WATER : SAT_P_TOLERANCE;

@@ -11,7 +11,9 @@ inline constexpr int PHASE_WORD_CAPACITY = 128;
 
 // Writes the saturation temperature at P (K), the saturation pressure at T
 // (atm) and the phase word ("liquid" or "gas", into PHASE_WORD_CAPACITY
-// characters); nonzero once written.
+// characters); nonzero once written. A null tsat skips the
+// saturation-temperature solve, which the phase word and the saturation
+// pressure do not depend on: they come out the same to the bit.
 int phase_of_record(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 int phase_pure(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 int phase_mixture(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);

@@ -133,6 +133,7 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
     char fluid_class[128] = {};
     solid_ = lib_comp_resolve_to_zak_fluid(fluid.name.c_str(), fluid_class) && std::string(fluid_class) == "Solid";
     critical_ = critical_point(fluid.name);
+    for (const PropertyInfo* p : properties_) needs_tsat_ = needs_tsat_ || p->key == "tsat";
     load_ranges();
 }
 
@@ -141,7 +142,8 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
 // no one range applies.
 void Evaluator::load_ranges()
 {
-    if (mixture_) return;
+    char basis[128] = {};
+    if (mixture_ || (fluid_.stream && comp_get_composition_for_stream(fluid_.stream, basis) == 1)) return;
     char path[256] = {};
     lib_prop_init_get_pxprop_file_name(path);
     const std::string liquid = out_text(lib_comp_get_corsp_liq, fluid_.name);
@@ -186,7 +188,10 @@ Evaluator::PhaseResult Evaluator::phase_at(double T, double P) const
 {
     PhaseResult r;
     char word[128] = {};
-    r.ok = lib_phas(fluid_.name.c_str(), T, P, &r.tsat, &r.psat, word) != 0;
+    // The saturation temperature costs a solve; the phase word and the
+    // saturation pressure are the same without it.
+    if (needs_tsat_) r.ok = lib_phas(fluid_.name.c_str(), T, P, &r.tsat, &r.psat, word) != 0;
+    else r.ok = vireo_phase(fluid_.name.c_str(), T, P, &r.psat, word) != 0;
     r.word = word;
     return r;
 }

@@ -97,6 +97,7 @@ private:
     std::vector<const PropertyInfo*> properties_;
     bool mixture_ = false;
     bool solid_ = false;
+    bool needs_tsat_ = false;
     CriticalPoint critical_;
     struct StoredRange {
         std::string key, phase;

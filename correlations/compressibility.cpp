@@ -40,11 +40,14 @@ constexpr double RK_OMEGA_B = 0.08664;
 // solver's repeated-root rule would give the near-zero root instead.
 double z_root(double a, double b, double c) { return largest_real_root(a, b, c, solve_cubic(a, b, c)); }
 
-// Z of the Peng-Robinson cubic Z³ − (1 − B)Z² + (A − 3B² − 2B)Z − (AB − B² − B³) = 0.
+}  // namespace
+
 double peng_robinson_root(double A, double B)
 {
     return z_root(B - 1.0, A - 2.0 * B - 3.0 * B * B, B * (B * B + B - A));
 }
+
+namespace {
 
 // Z of the Redlich-Kwong cubic Z³ − Z² + (A − B − B²)Z − AB = 0.
 double redlich_kwong_root(double A, double B) { return z_root(-1.0, A - B * (1.0 + B), -A * B); }
@@ -53,16 +56,73 @@ double kappa(double omega) { return PR_KAPPA_0 + PR_KAPPA_1 * omega - PR_KAPPA_2
 
 constexpr double NO_POSITIVE_ROOT = -1.0;
 
+// Close to the critical point a cubic equation of state with its fixed
+// critical compressibility (Peng-Robinson: 0.3074) misses the fluid's own;
+// the region noted is the one in which Lee and Kesler (1975) leave their
+// generalised residual tables without values: 0.93 ≤ Tr ≤ 1.05 and
+// 0.6 ≤ Pr ≤ 3.0.
+constexpr double NEAR_CRITICAL_TR_LOW = 0.93;
+constexpr double NEAR_CRITICAL_TR_HIGH = 1.05;
+constexpr double NEAR_CRITICAL_PR_LOW = 0.6;
+constexpr double NEAR_CRITICAL_PR_HIGH = 3.0;
+
+void check_near_critical(const CdvPropertyObject& r, double Tr, double Pr)
+{
+    if (Tr >= NEAR_CRITICAL_TR_LOW && Tr <= NEAR_CRITICAL_TR_HIGH && Pr >= NEAR_CRITICAL_PR_LOW &&
+        Pr <= NEAR_CRITICAL_PR_HIGH)
+        note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_NEAR_CRITICAL, Tr, Pr);
+}
+
+// A mixture on Kay's (1936) pseudo-critical Tc and Pc (mole-fraction means,
+// kept with its composition).
+void check_mixture_near_critical(const CdvPropertyObject& m, double T, double P)
+{
+    if (m.kayTc > 0.0 && m.kayPc > 0.0) check_near_critical(m, T / m.kayTc, P / m.kayPc);
+}
+
+// Asked for the Z of a liquid, the cubic's choice is its root nearest 1: where
+// it has three real roots that is the gas root, and the liquid's is the
+// smallest.
+void check_liquid_root(const CdvPropertyObject& r, double Z, double A, double B)
+{
+    const double liquid = smallest_positive_of_three_roots(B - 1.0, A - 2.0 * B - 3.0 * B * B, B * (B * B + B - A));
+    // Z within rounding of the smallest root is the liquid root itself.
+    if (!(liquid > 0.0) || !(Z > liquid * (1.0 + 1e-9))) return;
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.item = "Peng-Robinson";
+    d.value = Z;
+    d.low = liquid;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_GAS_ROOT_FOR_LIQUID, d);
+}
+
+// The Peng-Robinson A and B of a pure record at (T, P).
+void pr_pure_coefficients(const CdvPropertyObject& r, double T, double P, double* A, double* B)
+{
+    const double Tr = T / r.Tc;
+    const double Pr = P / r.Pc;
+    const double alpha = peng_robinson_alpha(Tr, r.Omega);
+    *A = PR_OMEGA_A * Pr * alpha / (Tr * Tr);
+    *B = PR_OMEGA_B * Pr / Tr;
+}
+
 }  // namespace
+
+double peng_robinson_alpha(double Tr, double omega)
+{
+    const double s = 1.0 + kappa(omega) * (1.0 - prop_pow(Tr, 0.5));
+    return s * s;
+}
 
 double z_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
-    const double s = 1.0 + kappa(r.Omega) * (1.0 - prop_pow(Tr, 0.5));
-    const double alpha = s * s;
-    double Z = peng_robinson_root(PR_OMEGA_A * Pr * alpha / (Tr * Tr), PR_OMEGA_B * Pr / Tr);
+    check_near_critical(r, Tr, Pr);
+    double A = 0.0, B = 0.0;
+    pr_pure_coefficients(r, T, P, &A, &B);
+    double Z = peng_robinson_root(A, B);
     if (Z <= 0.0) Z = redlich_kwong_root(RK_OMEGA_A * Pr / prop_pow(Tr, 2.5), RK_OMEGA_B * Pr / Tr);
     return Z <= 0.0 ? NO_POSITIVE_ROOT : Z;
 }
@@ -71,11 +131,13 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
 {
     if (!m.IsValid()) return NOT_AVAILABLE;
     MoleBasisScope moles(m);
-    double a[MAX_MEMBERS];
+    double rootA[MAX_MEMBERS];  // (a_i·a_j)^(1/2) = rootA_i·rootA_j
     double b[MAX_MEMBERS];
+    bool valid[MAX_MEMBERS] = {};
     for (int i = 0; i < m.memberCount; ++i) {
         const CdvPropertyObject* member = m.memberRecords[i];
-        if (!valid_member(member)) continue;
+        valid[i] = valid_member(member);
+        if (!valid[i]) continue;
         const double Tr = T / member->Tc;
         // α = s², formed through prop_pow as the mixing rule always has; on
         // the magnitude of s, because s turns negative for a light gas far
@@ -83,19 +145,20 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
         // the square of a negative number is positive.
         const double s = 1.0 + kappa(member->Omega) * (1.0 - prop_pow(Tr, 0.5));
         const double alpha = prop_pow(std::fabs(s), 2);
-        a[i] = PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc;
+        rootA[i] = prop_pow(PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc, 0.5);
         b[i] = PR_OMEGA_B_R * member->Tc / member->Pc;
     }
     double aMix = 0.0, bMix = 0.0;
     for (int i = 0; i < m.memberCount; ++i) {
-        if (!valid_member(m.memberRecords[i])) continue;
+        if (!valid[i]) continue;
         const double xi = m.memberFractions[i];
         for (int j = 0; j < m.memberCount; ++j) {
-            if (!valid_member(m.memberRecords[j])) continue;
-            aMix += xi * m.memberFractions[j] * prop_pow(a[i] * a[j], 0.5) * PAIR_FACTOR;
+            if (!valid[j]) continue;
+            aMix += xi * m.memberFractions[j] * (rootA[i] * rootA[j]) * PAIR_FACTOR;
         }
         bMix += xi * b[i];
     }
+    check_mixture_near_critical(m, T, P);
     const double A = aMix * P / (R_GAS_SQUARED * T * T);
     const double B = bMix * P / (R_GAS * T);
     double Z = peng_robinson_root(A, B);
@@ -104,12 +167,30 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
     return Z <= 0.0 ? NO_POSITIVE_ROOT : Z;
 }
 
+namespace {
+
+// The liquid's Z: the same root as the gas's, noted where the cubic also has
+// a liquid root.
+double z_pure_for_liquid(CdvPropertyObject& r, double T, double P)
+{
+    const double Z = z_pure(r, T, P);
+    if (Z > 0.0) {
+        double A = 0.0, B = 0.0;
+        pr_pure_coefficients(r, T, P, &A, &B);
+        check_liquid_root(r, Z, A, B);
+    }
+    return Z;
+}
+
+}  // namespace
+
 double z_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 {
     // Both phase words solve the same cubic on the corresponding gas: the
     // root nearest the ideal-gas value serves either.
     return phase_dispatch(r, T, P, phase,
-                          {{z_mixture, z_pure, Corresponding::gas}, {z_mixture, z_pure, Corresponding::gas}});
+                          {{z_mixture, z_pure_for_liquid, Corresponding::gas},
+                           {z_mixture, z_pure, Corresponding::gas}});
 }
 
 }  // namespace vireo

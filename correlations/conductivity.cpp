@@ -46,16 +46,14 @@ double positive_or_not_available(double k) { return k > 0.0 ? k : NOT_AVAILABLE;
 
 double w_per_m_k_to_cal(double k) { return convert_units(k, UNIT_W_PER_M_K, UNIT_CAL_PER_CM_S_K); }
 
-// (Tc·M³ / Pc⁴)^(1/6), the Stiel–Thodos γ in the units of its arguments.
+}  // namespace
+
 double stiel_thodos_gamma(double Tc, double M, double Pc)
 {
     return prop_pow(Tc * M * M * M / (Pc * Pc * Pc * Pc), ONE_SIXTH);
 }
 
-// Mason and Saxena's temperature function of the translational conductivity.
 double translational_f(double Tr) { return std::exp(0.0464 * Tr) - std::exp(-0.2412 * Tr); }
-
-}  // namespace
 
 double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 {
@@ -67,6 +65,8 @@ double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase
 double cond_liq_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "thermal conductivity", T);
+    check_range(r, "KLiqTMin", "KLiqTMax", T, r.KLiqTMin, r.KLiqTMax);
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     double k = 0.0;
@@ -77,8 +77,13 @@ double cond_liq_pure(CdvPropertyObject& r, double T, double P)
     else
         return NOT_AVAILABLE;
     k = w_per_m_k_to_cal(k);
+    return positive_or_not_available(k * missenard_pressure_ratio(Tr, Pr));
+}
+
+double missenard_pressure_ratio(double Tr, double Pr)
+{
     const double Q = cond_liq_pressure_factor(Tr, Pr);
-    return positive_or_not_available(k * (1.0 + Q * prop_pow(Pr, MISSENARD_PR_EXPONENT)));
+    return 1.0 + Q * prop_pow(Pr, MISSENARD_PR_EXPONENT);
 }
 
 double cond_liq_pressure_factor(double Tr, double Pr)
@@ -97,6 +102,7 @@ double cond_liq_pressure_factor(double Tr, double Pr)
 double cond_gas_low_pressure(CdvPropertyObject& r, double T)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "KVapTMin", "KVapTMax", T, r.KVapTMin, r.KVapTMax);
     return positive_or_not_available(w_per_m_k_to_cal(r.KVapA + r.KVapB * T + r.KVapC * T * T));
 }
 
@@ -158,14 +164,23 @@ double cond_liq_mixture(CdvPropertyObject& m, double T, double P)
     return positive_or_not_available(km);
 }
 
+// Wassiljewa's equation with Mason and Saxena's coefficients (Poling et al.
+// 2001, eq. 10-6.1 and 10-6.4):
+//   A_ij = (1 + (Γ_j·f(Tr_i) / (Γ_i·f(Tr_j)))^(1/2)·(M_i/M_j)^(1/4))² / (8·(1 + M_i/M_j))^(1/2).
+// The powers of the ratios split into ratios of per-member powers,
+// w_i / w_j with w = (f(Tr)/Γ)^(1/2)·M^(1/4) (prop_pow(a/b, e) =
+// prop_pow(a, e) / prop_pow(b, e)), and the denominator, which does not depend
+// on T, is (8·(M_i + M_j))^(1/2) / M_j^(1/2) as square roots: O(n) powers for
+// n members, within 1e-10 of the pairwise powers.
 double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*/)
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
-    double M[MAX_MEMBERS] = {};
     double k[MAX_MEMBERS] = {};
-    double gamma[MAX_MEMBERS] = {};
-    double f[MAX_MEMBERS] = {};  // Mason–Saxena's f(Tr_i)
+    double w[MAX_MEMBERS] = {};
+    double inverseW[MAX_MEMBERS] = {};
+    double rootM[MAX_MEMBERS] = {};
+    double M[MAX_MEMBERS] = {};
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
@@ -174,23 +189,30 @@ double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*
         const double PcBar = convert_units(member->Pc, UNIT_ATM, UNIT_BAR);
         // Only ratios of these γ_i enter, so their factor of the SI form
         // (Poling et al. 2001) cancels.
-        gamma[i] = 210.0 * stiel_thodos_gamma(member->Tc, M[i], PcBar);
-        f[i] = translational_f(T / member->Tc);
+        const double gamma = 210.0 * stiel_thodos_gamma(member->Tc, M[i], PcBar);
+        const double f = translational_f(T / member->Tc);
+        w[i] = prop_pow(f / gamma, 0.5) * prop_pow(M[i], 0.25);
+        inverseW[i] = 1.0 / w[i];
+        rootM[i] = std::sqrt(M[i]);
     }
-    double km = 0.0;
+    // A_ij·x_j summed over j for each i; both orders of a pair share
+    // 1 / (8·(M_i + M_j))^(1/2).
+    double weights[MAX_MEMBERS] = {};
     for (int i = 0; i < n; ++i) {
         if (!m.memberRecords[i]) continue;
-        double weights = 0.0;
-        for (int j = 0; j < n; ++j) {
+        for (int j = i; j < n; ++j) {
             if (!m.memberRecords[j]) continue;
-            const double ratio = gamma[j] * f[i] / (gamma[i] * f[j]);
-            const double massRatio = M[i] / M[j];
-            const double root = 1.0 + prop_pow(ratio, 0.5) * prop_pow(massRatio, 0.25);
-            const double A = root * root / prop_pow(8.0 * (1.0 + massRatio), 0.5);
-            weights += m.memberFractions[j] * A;
+            const double inverseDenominator = 1.0 / std::sqrt(8.0 * (M[i] + M[j]));
+            const double rootIJ = 1.0 + w[i] * inverseW[j];
+            weights[i] += m.memberFractions[j] * (rootIJ * rootIJ * rootM[j] * inverseDenominator);
+            if (j == i) continue;
+            const double rootJI = 1.0 + w[j] * inverseW[i];
+            weights[j] += m.memberFractions[i] * (rootJI * rootJI * rootM[i] * inverseDenominator);
         }
-        km += m.memberFractions[i] * k[i] / weights;
     }
+    double km = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (m.memberRecords[i]) km += m.memberFractions[i] * k[i] / weights[i];
     return positive_or_not_available(km);
 }
 
@@ -199,6 +221,7 @@ double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
     MoleBasisScope moles(m);
     const int n = m.memberCount;
     double Tc[MAX_MEMBERS] = {};
+    double rootTc[MAX_MEMBERS] = {};  // (Tc_i·Tc_j)^(1/2) = rootTc_i·rootTc_j
     double Vc[MAX_MEMBERS] = {};
     double cubeRootVc[MAX_MEMBERS] = {};
     double Vcm = 0.0, VcTcm = 0.0, omegaM = 0.0, Mm = 0.0;
@@ -207,24 +230,26 @@ double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
         if (!member) continue;
         const double x = m.memberFractions[i];
         Tc[i] = member->Tc;
+        rootTc[i] = prop_pow(Tc[i], 0.5);
         Vc[i] = member->Vc;
         cubeRootVc[i] = prop_pow(Vc[i], ONE_THIRD);
         omegaM += x * member->Omega;
         Mm += x * record_mw(*member);
     }
     // Pseudo-critical volume and temperature over pair values (the geometric
-    // mean of Tc and the mean of the cube roots of Vc, cubed).
+    // mean of Tc and the mean of the cube roots of Vc, cubed), symmetric in
+    // i and j: each pair i < j stands for both of its orders.
     for (int i = 0; i < n; ++i) {
         if (!m.memberRecords[i]) continue;
-        for (int j = 0; j < n; ++j) {
+        const double xi = m.memberFractions[i];
+        Vcm += xi * xi * Vc[i];
+        VcTcm += xi * xi * Vc[i] * Tc[i];
+        for (int j = i + 1; j < n; ++j) {
             if (!m.memberRecords[j]) continue;
-            double TcIJ = Tc[i], VcIJ = Vc[i];
-            if (i != j) {
-                TcIJ = prop_pow(Tc[i] * Tc[j], 0.5);
-                const double s = cubeRootVc[i] + cubeRootVc[j];
-                VcIJ = 0.125 * (s * s * s);
-            }
-            const double xx = m.memberFractions[i] * m.memberFractions[j];
+            const double TcIJ = rootTc[i] * rootTc[j];
+            const double s = cubeRootVc[i] + cubeRootVc[j];
+            const double VcIJ = 0.125 * (s * s * s);
+            const double xx = 2.0 * xi * m.memberFractions[j];
             Vcm += xx * VcIJ;
             VcTcm += xx * VcIJ * TcIJ;
         }

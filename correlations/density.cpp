@@ -64,6 +64,7 @@ double ideal_over_z(double P, double M, double Z, double T)
 double den_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "DenLiqTMin", "DenLiqTMax", T, r.DenLiqTMin, r.DenLiqTMax);
     const double tauS = 1.0 - T / r.DenLiqTd;
     double rhoS = r.DenLiqA * prop_pow(r.DenLiqB, -prop_pow(tauS, r.DenLiqn));
     if (rhoS == 0.0) return NOT_AVAILABLE;
@@ -74,6 +75,7 @@ double den_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 double den_liq_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "density", T);
     const double omega = r.Omega;
     const double M = record_mw(r);
     const double Tr = T / r.Tc;

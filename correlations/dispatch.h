@@ -14,6 +14,7 @@
 #include "frame/entry.h"
 #include "frame/mixture.h"
 #include "frame/property_record.h"
+#include "frame/status.h"
 #include "frame/text.h"
 #include "frame/working_record.h"
 
@@ -32,12 +33,29 @@ struct FamilyDispatch {
     PhaseBranch gas;
 };
 
+// A phase word that is neither "liquid" nor "gas": its first characters in
+// the note.
+[[gnu::cold]] inline void note_unknown_phase_word(const char* phase) noexcept
+{
+    char word[32];
+    copy_text(word, sizeof word, bounded_view(phase, sizeof word - 1));
+    NoteDetail d;
+    d.item = word;
+    note_not_available(VIREO_REASON_PHASE_WORD, d);
+}
+
 // The pure-component correlation run on record's corresponding record.
 inline double on_corresponding(CdvPropertyObject& record, double T, double P, const PhaseBranch& branch)
 {
     CdvPropertyObject* c = branch.corresponding == Corresponding::liquid ? corsp_liq_record(record)
                                                                           : corsp_gas_record(record);
-    if (!c) return NOT_AVAILABLE;
+    if (!c) {
+        NoteDetail d;
+        d.record = record.ObjectName();
+        d.item = branch.corresponding == Corresponding::liquid ? "liquid" : "gas";
+        note_not_available(VIREO_REASON_NO_CORRESPONDING, d);
+        return NOT_AVAILABLE;
+    }
     if (record.streamBound && record.copyOf) {
         // A thread's bound working copy: the corresponding record's copy,
         // bound to the same stream, is the thread's too.
@@ -52,7 +70,13 @@ inline double on_corresponding(CdvPropertyObject& record, double T, double P, co
 
 inline double run_branch(CdvPropertyObject& record, double T, double P, const PhaseBranch& branch)
 {
-    if (!branch.pure) return NOT_AVAILABLE;
+    if (!branch.pure) {
+        NoteDetail d;
+        d.record = record.ObjectName();
+        d.item = "this property of the phase";
+        note_not_available(VIREO_REASON_NO_VALUE, d);
+        return NOT_AVAILABLE;
+    }
     if (record.isMixture) return branch.mixture(record, T, P);
     return on_corresponding(record, T, P, branch);
 }
@@ -60,9 +84,10 @@ inline double run_branch(CdvPropertyObject& record, double T, double P, const Ph
 inline double phase_dispatch(CdvPropertyObject& record, double T, double P, const char* phase,
                              const FamilyDispatch& family)
 {
-    if (!phase || !phase[0]) return NOT_AVAILABLE;
+    if (!phase || !phase[0]) return no_phase_word();
     if (is_word(phase, "liquid")) return run_branch(record, T, P, family.liquid);
     if (is_word(phase, "gas")) return run_branch(record, T, P, family.gas);
+    note_unknown_phase_word(phase);
     return 0.0;
 }
 

@@ -1,6 +1,8 @@
 // Heat capacity and heat-capacity ratio.
 #include "correlations/heat_capacity.h"
 
+#include <cmath>
+
 #include "classify/phase.h"
 #include "correlations/dispatch.h"
 #include "correlations/lee_kesler_eos.h"
@@ -121,6 +123,18 @@ double vapour_reduced_pressure(CdvPropertyObject& r, double T, double Pr)
     return PrSat > 0.0 && PrSat < Pr ? PrSat : Pr;
 }
 
+// A gas asked for above its saturation pressure, given the saturated
+// vapour's residual.
+[[gnu::cold]] void note_saturated_vapour(const CdvPropertyObject& r, double Tr, double Pr, double Psat)
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.value = Psat;
+    d.tr = Tr;
+    d.pr = Pr;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_SATURATED_VAPOUR_CP, d);
+}
+
 // A per-mass equation value in kJ/(kg·K), in cal/(g·K) when positive.
 double positive_cal_per_g_k(double kjPerKgK)
 {
@@ -161,6 +175,71 @@ double heat_capacity_ratio(double cp, double M)
     return gamma > 0.0 ? gamma : 0.0;
 }
 
+// The Lee–Kesler tables read outside their grid. Below their lowest reduced
+// pressure the residual vanishes towards the ideal gas and is not noted.
+void check_lee_kesler_grid(const CdvPropertyObject& r, double Tr, double Pr)
+{
+    if (Tr < LK_TR_GRID[0] || Tr > LK_TR_GRID[LK_TR_COUNT - 1] || Pr > LK_PR_GRID[LK_PR_COUNT - 1]) {
+        NoteDetail d;
+        d.record = r.ObjectName();
+        d.item = "the Lee-Kesler Cp tables";
+        d.low = LK_TR_GRID[0];
+        d.high = LK_TR_GRID[LK_TR_COUNT - 1];
+        d.tr = Tr;
+        d.pr = Pr;
+        status_note(VIREO_STATUS_EXTRAPOLATED, VIREO_REASON_OUTSIDE_LK_GRID, d);
+    }
+}
+
+// Cp − Cv = R holds for the ideal gas. For a real gas the second virial
+// coefficient gives, to first order in pressure,
+//   (Cp − Cv)/R − 1 ≈ 2·Pr·d(B·Pc/(R·Tc))/dTr,
+// with Abbott's B⁰ = 0.083 − 0.422/Tr^1.6 and B¹ = 0.139 − 0.172/Tr^4.2
+// (Smith, Van Ness and Abbott 2005, eqs. 3.65 and 3.66), so
+//   dB̂/dTr = 0.6752/Tr^2.6 + ω·0.7224/Tr^5.2.
+// The relation is noted as outside its limit where that estimate exceeds 5 %.
+constexpr double IDEAL_GAS_RATIO_TOLERANCE = 0.05;
+
+double ideal_gas_ratio_max_pr(double Tr, double omega)
+{
+    const double t = std::pow(Tr, 2.6);  // Tr^5.2 is its square
+    const double slope = 0.6752 / t + omega * 0.7224 / (t * t);
+    return IDEAL_GAS_RATIO_TOLERANCE / (2.0 * std::fabs(slope));
+}
+
+void note_ideal_gas_ratio(const CdvPropertyObject& r, double Tr, double Pr, double maxPr)
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.item = "Cp - Cv = R";
+    d.value = Pr;
+    d.high = maxPr;
+    d.tr = Tr;
+    d.pr = Pr;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_RATIO, d);
+}
+
+void check_ideal_gas_ratio(const CdvPropertyObject& r, double Tr, double Pr, double omega)
+{
+    if (!(Tr > 0.0) || !(Pr > 0.0)) return;
+    const double maxPr = ideal_gas_ratio_max_pr(Tr, omega);
+    if (Pr > maxPr) note_ideal_gas_ratio(r, Tr, Pr, maxPr);
+}
+
+// A mixture on Kay's (1936) pseudo-critical constants, the mole-fraction
+// means of the members' Tc, Pc and ω kept with its composition.
+void check_mixture_ideal_gas_ratio(const CdvPropertyObject& m, double T, double P)
+{
+    if (m.kayTc > 0.0 && m.kayPc > 0.0) check_ideal_gas_ratio(m, T / m.kayTc, P / m.kayPc, m.kayOmega);
+}
+
+// Cp/Cv is 0 where it has no value.
+double ratio_or_no_value(const CdvPropertyObject& r, double gamma)
+{
+    if (!(gamma > 0.0)) note_no_value(r);
+    return gamma;
+}
+
 double sp_heat_ratio_gas(CdvPropertyObject& record, double T, double P)
 {
     return sp_heat_ratio_dispatch(record, T, P, "gas");
@@ -185,6 +264,8 @@ double sp_heat_ratio_dispatch(CdvPropertyObject& r, double T, double P, const ch
 double cp_liq_pure(CdvPropertyObject& r, double T)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "heat capacity", T);
+    check_range(r, "CpLiqTMin", "CpLiqTMax", T, r.CpLiqTMin, r.CpLiqTMax);
     const double M = record_mw(r);
     return positive_cal_per_g_k((r.CpLiqA + r.CpLiqB * T + r.CpLiqC * T * T + r.CpLiqD * T * T * T) / M);
 }
@@ -194,6 +275,7 @@ double cp_liq_pure_tp(CdvPropertyObject& r, double T, double /*P*/) { return cp_
 double cp_ideal_gas(CdvPropertyObject& r, double T)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "CpVapTMin3", "CpVapTMax3", T, r.CpVapTMin3, r.CpVapTMax3);
     const double M = record_mw(r);
     return positive_cal_per_g_k((r.CpVapA3 + r.CpVapB3 * T + r.CpVapC3 * T * T + r.CpVapD3 * T * T * T +
                                  r.CpVapE3 * T * T * T * T) /
@@ -219,6 +301,7 @@ double cp_gas_pure(CdvPropertyObject& r, double T, double P)
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     const double M = record_mw(r);
+    check_lee_kesler_grid(r, Tr, Pr);
     // Both tables on their shared grids: one cell lookup serves the two.
     const TableCell cell = locate_cell(Tr, Pr);
     double d0 = 0.0, d1 = 0.0;
@@ -229,13 +312,21 @@ double cp_gas_pure(CdvPropertyObject& r, double T, double P)
         d0 = lk_residual(LK_CP_RESIDUAL_SIMPLE, cell, Tr, Pr) / M;
         d1 = lk_residual(LK_CP_RESIDUAL_DEVIATION, cell, deviation_tr(Tr), Pr) / M;
         // Where the tables give no residual, the gas keeps its ideal-gas value.
-        if (d0 < 0.0 || d1 < 0.0) return cpIdeal;
+        if (d0 < 0.0 || d1 < 0.0) {
+            note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_CP, Tr, Pr);
+            return cpIdeal;
+        }
     } else {
         // The cell would interpolate toward liquid values or empty cells:
         // the vapour's residual comes from the equation the tables were
         // computed from.
+        const double PrVapour = vapour_reduced_pressure(r, T, Pr);
+        if (PrVapour < Pr) note_saturated_vapour(r, Tr, Pr, PrVapour * r.Pc);
         LeeKeslerResidual vapour{};
-        if (!lk_vapour_residual(Tr, vapour_reduced_pressure(r, T, Pr), &vapour)) return cpIdeal;
+        if (!lk_vapour_residual(Tr, PrVapour, &vapour)) {
+            note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_CP, Tr, Pr);
+            return cpIdeal;
+        }
         d0 = vapour.simple * GAS_CONSTANT_CAL / M;
         d1 = vapour.deviation * GAS_CONSTANT_CAL / M;
     }
@@ -250,15 +341,17 @@ double cp_gas_mixture(CdvPropertyObject& m, double T, double P) { return mass_we
 double sp_heat_ratio_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_ideal_gas_ratio(r, T / r.Tc, P / r.Pc, r.Omega);
     // The record's own MolWt, not a bound stream's molecular weight.
-    return heat_capacity_ratio(cp_gas_pure(r, T, P), r.MolWt);
+    return ratio_or_no_value(r, heat_capacity_ratio(cp_gas_pure(r, T, P), r.MolWt));
 }
 
 double sp_heat_ratio_mixture(CdvPropertyObject& m, double T, double P)
 {
+    check_mixture_ideal_gas_ratio(m, T, P);
     const double cp = cp_gas_mixture(m, T, P);
-    if (!(cp > 0.0)) return 0.0;
-    return heat_capacity_ratio(cp, mixture_mw(m));
+    if (!(cp > 0.0)) return ratio_or_no_value(m, 0.0);
+    return ratio_or_no_value(m, heat_capacity_ratio(cp, mixture_mw(m)));
 }
 
 }  // namespace vireo

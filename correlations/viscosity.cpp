@@ -22,18 +22,28 @@ constexpr double ONE_SIXTH = 1.0 / 6.0;
 // lower temperature limit.
 constexpr double VIS_LIQ_TMIN_FRACTION = 0.5;
 
-// Lucas (1981): the compressed-liquid viscosity relative to the saturated
-// one, at reduced temperature Tr, reduced pressure rise dPr = (P − Ps)/Pc and
-// acentric factor omega.
+}  // namespace
+
+double lucas_A(double Tr) { return 0.9991 - 0.0004674 / (1.0523 * prop_pow(Tr, -0.03877) - 1.0513); }
+
+double lucas_C(double Tr)
+{
+    return -0.07921 + 2.1616 * Tr - 13.404 * Tr * Tr + 44.1706 * Tr * Tr * Tr - 84.8291 * Tr * Tr * Tr * Tr
+           + 96.1209 * Tr * Tr * Tr * Tr * Tr - 59.8127 * Tr * Tr * Tr * Tr * Tr * Tr
+           + 15.6719 * Tr * Tr * Tr * Tr * Tr * Tr * Tr;
+}
+
+double lucas_D(double Tr) { return 0.3257 / prop_pow(1.0039 - prop_pow(Tr, 2.573), 0.2906) - 0.2086; }
+
 double lucas_factor(double Tr, double dPr, double omega)
 {
-    const double A = 0.9991 - 0.0004674 / (1.0523 * prop_pow(Tr, -0.03877) - 1.0513);
-    const double C = -0.07921 + 2.1616 * Tr - 13.404 * Tr * Tr + 44.1706 * Tr * Tr * Tr
-                     - 84.8291 * Tr * Tr * Tr * Tr + 96.1209 * Tr * Tr * Tr * Tr * Tr
-                     - 59.8127 * Tr * Tr * Tr * Tr * Tr * Tr + 15.6719 * Tr * Tr * Tr * Tr * Tr * Tr * Tr;
-    const double D = 0.3257 / prop_pow(1.0039 - prop_pow(Tr, 2.573), 0.2906) - 0.2086;
+    const double A = lucas_A(Tr);
+    const double C = lucas_C(Tr);
+    const double D = lucas_D(Tr);
     return (1.0 + D * prop_pow(dPr / 2.118, A)) / (1.0 + C * omega * dPr);
 }
+
+namespace {
 
 // The reduced dipole moment of Reichenberg's polarity corrections, with Pc in
 // bar and the dipole moment in debye.
@@ -43,8 +53,29 @@ double reduced_dipole(double dipole, double PcBar, double Tc)
 }
 
 // Reichenberg's polar correction of a member's or a pair's viscosity, from
-// Tr^3.5 and (10·μr)^7.
-double polar_factor(double Tr35, double mu7) { return (Tr35 + mu7) / (Tr35 * (1.0 + mu7)); }
+// Tr^3.5 and (10·μr)^7; exactly 1 without a dipole moment.
+double polar_factor(double Tr35, double mu7)
+{
+    if (mu7 == 0.0 && Tr35 != 0.0 && std::isfinite(Tr35)) return 1.0;
+    return (Tr35 + mu7) / (Tr35 * (1.0 + mu7));
+}
+
+// The pair's polar correction FR_ij = (Tr^3.5 + μ7_j) / (Tr^3.5·(1 + μ7_j)),
+// written (1 + μ7_j / Tr^3.5) / (1 + μ7_j) over the inverses the pair loop
+// holds; exactly 1 without a dipole moment.
+double pair_polar_factor(double inverseTr35, double mu7, double inverseOnePlusMu7)
+{
+    return mu7 == 0.0 ? 1.0 : (1.0 + mu7 * inverseTr35) * inverseOnePlusMu7;
+}
+
+// x^7 in four products: Tr^3.5 from Tr^0.5 (prop_pow(Tr, 3.5) is
+// prop_pow(Tr, 0.5) to the seventh, to rounding).
+double seventh_power(double x)
+{
+    const double x2 = x * x;
+    const double x3 = x2 * x;
+    return x3 * x3 * x;
+}
 
 double polar_power(double muR) { return prop_pow(10.0 * muR, 7.0); }
 
@@ -71,7 +102,16 @@ double vis_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid() || !has_liquid_viscosity_equation(r)) return NOT_AVAILABLE;
-    if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) return NOT_AVAILABLE;
+    if (VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin > T) {
+        NoteDetail d;
+        d.record = r.ObjectName();
+        d.item = "the liquid viscosity equation below half its VisLiqTMin";
+        d.value = T;
+        d.low = VIS_LIQ_TMIN_FRACTION * r.VisLiqTMin;
+        note_not_available(VIREO_REASON_NO_VALUE, d);
+        return NOT_AVAILABLE;
+    }
+    check_range(r, "VisLiqTMin", "VisLiqTMax", T, r.VisLiqTMin, r.VisLiqTMax);
     const double eta = prop_pow(10.0, ((r.VisLiqA + r.VisLiqB / T) + r.VisLiqC * T) + r.VisLiqD * T * T);
     return eta == 0.0 ? NOT_AVAILABLE : eta;
 }
@@ -79,6 +119,7 @@ double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 double vis_liq_pure(CdvPropertyObject& r, double T, double P)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_liquid_below_critical(r, "viscosity", T);
     const double etaS = vis_liq_saturated(r, T, P);
     double eta = etaS;
     if (etaS > 0.0) {
@@ -114,6 +155,7 @@ double vis_liq_mixture(CdvPropertyObject& m, double T, double P)
 double vis_gas_low_pressure(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
+    check_range(r, "VisVapTMin", "VisVapTMax", T, r.VisVapTMin, r.VisVapTMax);
     const double eta = (r.VisVapA + r.VisVapB * T) + r.VisVapC * T * T;
     return eta == 0.0 ? NOT_AVAILABLE : eta;
 }
@@ -148,44 +190,75 @@ double vis_gas_pure(CdvPropertyObject& r, double T, double P)
 //   K_i = x_i·η_i / (x_i + η_i·Σ_{k≠i} x_k·H_ik·(3 + 2·M_k/M_i)),
 //   η = Σ_i K_i·(1 + 2·Σ_{j<i} H_ij·K_j + Σ_{j≠i} Σ_{k≠i} H_ij·H_ik·K_j·K_k).
 // The double sum is the square of Σ_{j≠i} H_ij·K_j and is formed so.
+//
+// The pair factor is
+//   H_ij = (M_i·M_j / (32·(M_i + M_j)³))^(1/2)·(C_i + C_j)²·(1 + 0.36·Tr_ij·(Tr_ij − 1))^(1/6)
+//          ·FR_ij / Tr_ij^(1/2),   Tr_ij = T / (Tc_i·Tc_j)^(1/2),
+// where only FR_ij, through member j's dipole moment, is not symmetric. Its
+// powers of Tc_i·Tc_j and of Tr_ij split into powers of each member's Tc
+// (prop_pow(a·b, e) = prop_pow(a, e)·prop_pow(b, e), and Tr^3.5 is the
+// seventh power of Tr^0.5), which are formed once per member; what stays with
+// the pair (a square root that does not depend on T, and the sixth root) is
+// taken without a log-and-exp power. That leaves O(n) powers for n members,
+// with results within 1e-10 of the pairwise powers.
 double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
     double M[MAX_MEMBERS] = {};
-    double Tc[MAX_MEMBERS] = {};
-    double eta[MAX_MEMBERS] = {};  // micropoise
-    double mu7[MAX_MEMBERS] = {};  // (10·μr)^7
+    double eta[MAX_MEMBERS] = {};       // micropoise
+    double mu7[MAX_MEMBERS] = {};       // (10·μr)^7
     double C[MAX_MEMBERS] = {};
+    // Per member: 1 / Tc^(1/2), so that T / (Tc_i·Tc_j)^(1/2) = T·inverseRootTc_i·inverseRootTc_j,
+    // and (Tc^(1/2))^(1/2), so that 1 / Tr_ij^(1/2) = fourthTc_i·fourthTc_j / T^(1/2).
+    double inverseRootTc[MAX_MEMBERS] = {};
+    double fourthTc[MAX_MEMBERS] = {};
+    double inverseM[MAX_MEMBERS] = {};
+    double inverseOnePlusMu7[MAX_MEMBERS] = {};
     double K[MAX_MEMBERS] = {};
     double H[MAX_MEMBERS][MAX_MEMBERS] = {};
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
-        Tc[i] = member->Tc;
+        const double Tc = member->Tc;
         eta[i] = vis_gas_low_pressure(*member, T, P);
         M[i] = record_mw(*member);
-        const double Tr = T / Tc[i];
-        mu7[i] = polar_power(reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc[i]));
-        const double U = temperature_term(Tr) * polar_factor(prop_pow(Tr, 3.5), mu7[i]) / prop_pow(Tr, 0.5);
+        const double Tr = T / Tc;
+        mu7[i] = polar_power(reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc));
+        const double rootTr = prop_pow(Tr, 0.5);
+        const double U = temperature_term(Tr) * polar_factor(seventh_power(rootTr), mu7[i]) / rootTr;
         C[i] = prop_pow(M[i], 0.25) / prop_pow(eta[i] * U, 0.5);
+        const double rootTc = prop_pow(Tc, 0.5);
+        inverseRootTc[i] = 1.0 / rootTc;
+        fourthTc[i] = prop_pow(rootTc, 0.5);
+        inverseM[i] = 1.0 / M[i];
+        inverseOnePlusMu7[i] = 1.0 / (1.0 + mu7[i]);
     }
-    // H_ij = (M_i·M_j / (32·(M_i + M_j)³))^(1/2)·(C_i + C_j)²·(1 + 0.36·Tr_ij·(Tr_ij − 1))^(1/6)
-    //        ·FR_ij / Tr_ij^(1/2), where only FR_ij, through member j's dipole moment, is not
-    // symmetric: the rest is formed once for both orders of each pair.
+    const double inverseRootT = 1.0 / prop_pow(T, 0.5);
+    // (M_i·M_j / (32·(M_i + M_j)³))^(1/2)·(1 + 0.36·Tr_ij·(Tr_ij − 1))^(1/6) of
+    // each pair (i < j; H_ii enters no sum) as one sixth root, (X³·θ)^(1/6),
+    // formed in a loop of its own: back to back, the roots overlap.
+    double lead[MAX_MEMBERS][MAX_MEMBERS];
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const double TrIJ = T * inverseRootTc[i] * inverseRootTc[j];
+            const double sumM = M[i] + M[j];
+            const double X = M[i] * M[j] / (32.0 * (sumM * sumM * sumM));
+            lead[i][j] = X * X * X * (1.0 + 0.36 * TrIJ * (TrIJ - 1.0));
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) lead[i][j] = sixth_root(lead[i][j]);
     for (int i = 0; i < n; ++i) {
         if (!m.memberRecords[i]) continue;
-        for (int j = i; j < n; ++j) {
+        for (int j = i + 1; j < n; ++j) {
             if (!m.memberRecords[j]) continue;
-            const double TrIJ = T / prop_pow(Tc[i] * Tc[j], 0.5);
-            const double sumM = M[i] + M[j];
             const double sumC = C[i] + C[j];
-            const double lead = prop_pow(M[i] * M[j] / (32.0 * (sumM * sumM * sumM)), 0.5) * (sumC * sumC)
-                                * temperature_term(TrIJ);
-            const double Tr35 = prop_pow(TrIJ, 3.5);
-            const double rootTr = prop_pow(TrIJ, 0.5);
-            H[i][j] = lead * polar_factor(Tr35, mu7[j]) / rootTr;
-            H[j][i] = lead * polar_factor(Tr35, mu7[i]) / rootTr;
+            const double common = lead[i][j] * (sumC * sumC);
+            const double inverseRootTrIJ = inverseRootT * fourthTc[i] * fourthTc[j];
+            const double inverseTr35 = seventh_power(inverseRootTrIJ);
+            H[i][j] = common * pair_polar_factor(inverseTr35, mu7[j], inverseOnePlusMu7[j]) * inverseRootTrIJ;
+            H[j][i] = common * pair_polar_factor(inverseTr35, mu7[i], inverseOnePlusMu7[i]) * inverseRootTrIJ;
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -193,7 +266,7 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
         double others = 0.0;
         for (int k = 0; k < n; ++k)
             if (k != i && m.memberRecords[k])
-                others += m.memberFractions[k] * H[i][k] * (3.0 + 2.0 * M[k] / M[i]);
+                others += m.memberFractions[k] * H[i][k] * (3.0 + 2.0 * M[k] * inverseM[i]);
         K[i] = m.memberFractions[i] * eta[i] / (m.memberFractions[i] + eta[i] * others);
     }
     double etaMix = 0.0;

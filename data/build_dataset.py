@@ -22,6 +22,7 @@ the committed files are up to date), 1 when not, 2 on unusable input.
 import argparse
 import csv
 import math
+import multiprocessing
 import os
 import sys
 import tempfile
@@ -1110,21 +1111,54 @@ def load_entries(path, comp_names):
     return entries
 
 
-def build(outdir, sources=DEFAULT_SOURCES, entries_path=DEFAULT_ENTRIES):
-    """Write the three outputs under outdir; return the report."""
+# The components' fits, read by the worker processes (inherited through fork:
+# the references hold closures, which cannot be sent to a process).
+_JOBS = []
+
+
+def fit_component(index):
+    """Record and report rows of one component of _JOBS."""
+    comp, comp_refs, ctype, judgements = _JOBS[index]
+    part = {"fits": [], "gaps": [], "failures": [], "points": []}
+    slots = component_record(comp, comp_refs, ctype, part, judgements)
+    return slots, part
+
+
+def fit_components(jobs, workers):
+    """fit_component over every job, in order, in up to `workers` processes."""
+    global _JOBS
+    _JOBS = jobs
+    try:
+        if workers <= 1 or len(jobs) < 2:
+            return [fit_component(i) for i in range(len(jobs))]
+        with multiprocessing.get_context("fork").Pool(min(workers, len(jobs))) as pool:
+            return pool.map(fit_component, range(len(jobs)), chunksize=1)
+    finally:
+        _JOBS = []
+
+
+def default_jobs():
+    return max(1, min(4, len(os.sched_getaffinity(0))))
+
+
+def build(outdir, sources=DEFAULT_SOURCES, entries_path=DEFAULT_ENTRIES, jobs=1):
+    """Write the three outputs under outdir; return the report.  The
+    components are fitted in `jobs` processes; the result does not depend on
+    their number."""
     comps, refs = load_sources(sources)
     names = [c["name"] for c in comps]
     entries = load_entries(entries_path, names)
     report = {"fits": [], "gaps": [], "failures": [], "points": [],
               "types": {n: entries["component_types"][n] for n in names},
               "class_order": list(entries["fluid_classes"])}
+    work = [(comp, refs[comp["name"]], entries["component_types"][comp["name"]],
+             (entries.get("left_out", {}).get(comp["name"], {}),
+              entries.get("fit_limits", {}).get(comp["name"], {}))) for comp in comps]
     objects = []
-    for comp in comps:
-        ctype = entries["component_types"][comp["name"]]
-        judgements = (entries.get("left_out", {}).get(comp["name"], {}),
-                      entries.get("fit_limits", {}).get(comp["name"], {}))
-        objects.append((comp["name"], component_record(comp, refs[comp["name"]], ctype, report,
-                                                       judgements)))
+    for comp, (slots, part) in zip(comps, fit_components(work, jobs)):
+        objects.append((comp["name"], slots))
+        for key, rows in part.items():
+            report[key] += rows
     objects += hand_objects(entries, names)
     try:
         for key in OUTPUTS.values():
@@ -1186,6 +1220,9 @@ def parse_args(argv):
     parser.add_argument("--check", action="store_true",
                         help="rebuild into a temporary directory and compare byte for byte with "
                              "the files under --output; writes nothing")
+    parser.add_argument("--jobs", metavar="N", type=int, default=default_jobs(),
+                        help="fit the components in N processes (default: %(default)s); "
+                             "the files do not depend on N")
     parser.add_argument("--quiet", action="store_true", help="print only problems")
     return parser.parse_args(argv)
 
@@ -1196,10 +1233,10 @@ def main(argv):
     try:
         if args.check:
             with tempfile.TemporaryDirectory() as tmp:
-                report = build(tmp, args.sources, args.entries)
+                report = build(tmp, args.sources, args.entries, args.jobs)
                 differing = differing_outputs(tmp, args.output)
         else:
-            report = build(args.output, args.sources, args.entries)
+            report = build(args.output, args.sources, args.entries, args.jobs)
             differing = []
     except InputError as e:
         print("build_dataset.py: error: %s" % e, file=sys.stderr)

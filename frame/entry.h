@@ -12,6 +12,7 @@
 #include "frame/mixture.h"
 #include "frame/module.h"
 #include "frame/property_record.h"
+#include "frame/status.h"
 #include "frame/text.h"
 #include "frame/working_record.h"
 #include "object_store.h"
@@ -24,13 +25,15 @@ inline constexpr double NOT_AVAILABLE = -0.001;
 // buffers; a longer name cannot be a fluid of the data set.
 inline constexpr std::size_t NAME_CAPACITY = 128;
 
-// A state the correlations can be asked about: finite, and neither a
-// temperature below absolute zero nor a negative pressure. (0 K and 0 atm are
-// passed on: some properties have a value there, and the correlations give
-// the not-available result where they have none.)
+// A state the correlations can be asked about: a finite temperature above
+// absolute zero and a finite pressure above zero. At 0 K or 0 atm no
+// correlation has a meaning (the saturation pressure at 0 K is no number;
+// the cubic's compressibility at 0 atm is its zero root; the saturation
+// temperature at 0 atm would be the boiling point's first estimate), so such
+// states give the not-available result like any other state that is not one.
 inline bool finite_state(double T, double P)
 {
-    return std::isfinite(T) && std::isfinite(P) && T >= 0.0 && P >= 0.0;
+    return std::isfinite(T) && std::isfinite(P) && T > 0.0 && P > 0.0;
 }
 
 // A property value the host can use: a number that is not finite (a power of
@@ -42,9 +45,45 @@ inline double usable_value(double value, double notAvailable)
     return std::isfinite(value) ? value : notAvailable;
 }
 
-// A record the correlations can use: it exists, its stored object exists,
-// and it is not a mixture whose composition overflowed its places.
-inline bool usable(const CdvPropertyObject* r) { return r && r->IsValid() && !(r->isMixture && r->overFull); }
+// A record the correlations can use: it exists, its stored object exists and
+// is a fluid, and it is not a mixture whose composition overflowed its places
+// or cannot be used as read.
+inline bool usable(const CdvPropertyObject* r)
+{
+    return r && r->IsValid() && r->isFluid && !r->compositionFault && !(r->isMixture && r->overFull);
+}
+
+// The status notes of the frame (frame/status_notes.cpp): why a call has no
+// record, why its state is refused, and what a usable record's composition
+// says about the value (a member left out, fractions that do not sum to 1).
+[[gnu::cold]] void note_bad_name(const char* name, std::string_view fluid) noexcept;
+[[gnu::cold]] void note_unusable_record(const CdvPropertyObject* r, std::string_view fluid) noexcept;
+[[gnu::cold]] void note_refused_state(double T, double P) noexcept;
+[[gnu::cold]] void note_no_stream(const char* what) noexcept;
+[[gnu::cold]] void note_no_value(const CdvPropertyObject& r) noexcept;
+void note_mixture_state(const CdvPropertyObject& m) noexcept;
+
+// finite_state, with a status note when the state is refused.
+inline bool accepted_state(double T, double P)
+{
+    if (finite_state(T, P)) return true;
+    note_refused_state(T, P);
+    return false;
+}
+
+// The notes of a usable record that hold for any value computed on it.
+inline void note_record_state(const CdvPropertyObject& r)
+{
+    if (r.isMixture && r.compositionSuspect) note_mixture_state(r);
+}
+
+// A value that is not available (every property's not-available results are
+// negative) gets a note naming the record when no reason is noted yet.
+inline double checked_value(const CdvPropertyObject& r, double value)
+{
+    if (value < 0.0) note_no_value(r);
+    return value;
+}
 
 // Named frame: the record of name with every binding released first (the
 // thread's working copy for a mixture that the mixing rules convert in
@@ -53,12 +92,23 @@ inline CdvPropertyObject* named_record(const char* name)
 {
     bool fits = false;
     const std::string_view fluid = bounded_view(name, NAME_CAPACITY, &fits);
-    if (!name || fluid.empty() || !fits) return nullptr;
+    if (!name || fluid.empty() || !fits) {
+        note_bad_name(name, fluid);
+        return nullptr;
+    }
     CStrList* cache = prop_cache();
-    if (!cache) return nullptr;
+    if (!cache) {
+        note_unusable_record(nullptr, fluid);
+        return nullptr;
+    }
     CdvPropertyObject* r = cached_record(fluid);
     prop_cache_unbind_all(cache);
-    return usable(r) ? callable_record(*r) : nullptr;
+    if (!usable(r)) {
+        note_unusable_record(r, fluid);
+        return nullptr;
+    }
+    note_record_state(*r);
+    return callable_record(*r);
 }
 
 // Stream frame: body(record) runs on the record of the stream's primary fluid
@@ -69,31 +119,55 @@ inline CdvPropertyObject* named_record(const char* name)
 template <class Result, class Body>
 Result with_stream_record(const CdvStream* stream, Result notAvailable, Body&& body)
 {
-    if (!stream) return notAvailable;
-    char fluid[NAME_CAPACITY] = "";
-    if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid))
+    if (!stream) {
+        note_no_stream("no stream given");
         return notAvailable;
-    if (!prop_cache() || !fluid[0]) return notAvailable;
+    }
+    char fluid[NAME_CAPACITY] = "";
+    if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid) || !fluid[0]) {
+        note_no_stream("the stream has no usable \"PRIMARY FLUID COMPONENT\"");
+        return notAvailable;
+    }
+    if (!prop_cache()) {
+        note_unusable_record(nullptr, fluid);
+        return notAvailable;
+    }
     CdvPropertyObject* r = cached_record(fluid);
-    if (!r || !r->IsValid()) return notAvailable;
+    if (!r || !r->IsValid()) {
+        note_unusable_record(r, fluid);
+        return notAvailable;
+    }
     CdvPropertyObject* bound = bound_record(*r, *stream);
     // A stream composition with more members than a mixture holds makes the
     // call's values not available.
-    return bound && usable(bound) ? body(*bound) : notAvailable;
+    if (!bound) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
+        return notAvailable;
+    }
+    if (!usable(bound)) {
+        note_unusable_record(bound, fluid);
+        return notAvailable;
+    }
+    note_record_state(*bound);
+    return body(*bound);
 }
 
 // Signatures of the families' dispatches.
 using PhaseDispatch = double (*)(CdvPropertyObject& record, double T, double P, const char* phase);
 using StateFunction = double (*)(CdvPropertyObject& record, double T, double P);
 
+// An absent phase word: the not-available result, noted.
+[[gnu::cold]] double no_phase_word() noexcept;
+
 // name, T, P, phase -> dispatch(record, T, P, phase).
 inline double named_phase_property(const char* name, double T, double P, const char* phase,
                                    PhaseDispatch dispatch) noexcept
 {
     return guarded(NOT_AVAILABLE, [&] {
-        if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
+        if (!phase) return no_phase_word();
+        if (!accepted_state(T, P)) return NOT_AVAILABLE;
         CdvPropertyObject* r = named_record(name);
-        return r ? usable_value(dispatch(*r, T, P, phase), NOT_AVAILABLE) : NOT_AVAILABLE;
+        return r ? checked_value(*r, usable_value(dispatch(*r, T, P, phase), NOT_AVAILABLE)) : NOT_AVAILABLE;
     });
 }
 
@@ -102,9 +176,10 @@ inline double stream_phase_property(const CdvStream* stream, double T, double P,
                                     PhaseDispatch dispatch) noexcept
 {
     return guarded(NOT_AVAILABLE, [&] {
-        if (!phase || !finite_state(T, P)) return NOT_AVAILABLE;
+        if (!phase) return no_phase_word();
+        if (!accepted_state(T, P)) return NOT_AVAILABLE;
         return with_stream_record(stream, NOT_AVAILABLE, [&](CdvPropertyObject& r) {
-            return usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE);
+            return checked_value(r, usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE));
         });
     });
 }
@@ -114,9 +189,9 @@ inline double named_state_property(const char* name, double T, double P, StateFu
                                    double notAvailable = NOT_AVAILABLE) noexcept
 {
     return guarded(notAvailable, [&] {
-        if (!finite_state(T, P)) return notAvailable;
+        if (!accepted_state(T, P)) return notAvailable;
         CdvPropertyObject* r = named_record(name);
-        return r ? usable_value(function(*r, T, P), notAvailable) : notAvailable;
+        return r ? checked_value(*r, usable_value(function(*r, T, P), notAvailable)) : notAvailable;
     });
 }
 

@@ -10,6 +10,7 @@
 #include <cfenv>
 #endif
 
+#include "frame/status.h"
 #include "frame/call_scope.h"
 #include "host_services.h"
 #include "vireo32.h"
@@ -90,27 +91,33 @@ private:
     vh_message_hold_state* hold_;
 };
 
-// Runs body under the guard; any exception inside gives fallback.
+// Runs body under the guard, with the calling thread's status cleared first;
+// any exception inside gives fallback (and a not-available status).
+// Inlined into each export (the body's closure is then never built).
 template <class Result, class Body>
-Result guarded(Result fallback, Body&& body) noexcept
+[[gnu::always_inline]] inline Result guarded(Result fallback, Body&& body) noexcept
 {
+    status_reset();
     MessageHold messages;
     try {
         ExportGuard guard;
         return body();
     } catch (...) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
         return fallback;
     }
 }
 
 template <class Body>
-void guarded_void(Body&& body) noexcept
+[[gnu::always_inline]] inline void guarded_void(Body&& body) noexcept
 {
+    status_reset();
     MessageHold messages;
     try {
         ExportGuard guard;
         body();
     } catch (...) {
+        note_not_available(VIREO_REASON_INTERNAL, {});
     }
 }
 

@@ -13,6 +13,8 @@ namespace vireo {
 void LoadComposition(CdvPropertyObject& record);
 // Resolves member names to their cached records.
 void LinkMembers(CdvPropertyObject& record);
+// The summary fields of a linked composition (frame/status_notes.cpp).
+void summarise_composition(CdvPropertyObject& record);
 // Binds the record to stream (a new handle of its own) and reloads its
 // composition; with releaseOnly nonzero only releases any binding.
 void BindStream(CdvPropertyObject& record, const CdvValueObject* stream, int releaseOnly);

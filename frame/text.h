@@ -42,7 +42,7 @@ inline bool copy_text(char* dst, std::size_t capacity, std::string_view text)
     if (!dst || capacity == 0) return false;
     const bool fits = text.size() < capacity;
     const std::size_t n = fits ? text.size() : capacity - 1;
-    std::memcpy(dst, text.data(), n);
+    if (n > 0) std::memcpy(dst, text.data(), n);  // an empty view may hold no pointer
     dst[n] = '\0';
     return fits;
 }

@@ -16,16 +16,30 @@
  * not-available result), and a T or P that is not finite (the not-available
  * result). Output texts are written to caller buffers of at least 128
  * characters (the data-set path: 256) and never past them. Nothing is thrown
- * across this boundary. Calls from several threads are serialised.
+ * across this boundary.
  *
  * Lifecycle: Vireo32_Initialize, then one of the data-set setters, then
  * property calls in any order, and Vireo32_Terminate. Property calls made
  * before Vireo32_Initialize (or after Vireo32_Terminate) have no record cache
  * and give the not-available result.
+ *
+ * Threads: every export may be called from any number of threads at once;
+ * calls do not wait for each other (a fluid's record is loaded once, under a
+ * short lock, by the first call that names it). Each thread binds streams
+ * on its own, so two threads calling on different streams of one fluid each
+ * get their own stream's composition. Vireo32_Terminate may run while other
+ * threads call: calls already under way finish with the records they use;
+ * calls that start after it give the not-available result until the next
+ * Vireo32_Initialize. The data-set setters may run while other threads call:
+ * records already cached keep the data set they were loaded from, records
+ * loaded afterwards use the new location. A host stream may be edited while
+ * calls on it run on other threads: each call sees the stream either as it
+ * was or as it is after the edit.
  */
 #ifndef VIREO32_H
 #define VIREO32_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -68,6 +82,72 @@ void lib_math_init(void);
  * at any time, before Vireo32_Initialize included. */
 const char* vireo_version(void);
 
+/* ---- one state, many properties; many states, one property ----
+ * The values are those of the single exports named beside each property,
+ * bit for bit (for a stream, the properties without a stream form are those
+ * of the stream's fluid as bound to the stream: its composition, when the
+ * stream carries one). Each value comes with its status flags: the
+ * VIREO_STATUS_* flags its single export leaves (with, when the phase test
+ * chose the phase word, that test's). Afterwards the calling thread's status
+ * (vireo_status_*) is that of the last value computed. */
+typedef enum vireo_property {
+    VIREO_DENSITY = 0,         /* lib_den_for_phase, g/cm3 */
+    VIREO_Z = 1,               /* lib_z_for_phase */
+    VIREO_CP = 2,              /* lib_cp_for_phase, cal/(g K) */
+    VIREO_CP_CV = 3,           /* lib_sp_heat_ratio (the gas, whatever the phase word) */
+    VIREO_VISCOSITY = 4,       /* lib_vis_for_phase, poise */
+    VIREO_CONDUCTIVITY = 5,    /* lib_cond_for_phase, cal/(cm s K) */
+    VIREO_SURFACE_TENSION = 6, /* lib_st_for_phase */
+    VIREO_HVAP = 7,            /* lib_hvap, cal/g */
+    VIREO_LATENT_HEAT = 8,     /* lib_lat */
+    VIREO_TSAT = 9,            /* lib_phas: saturation temperature at P, K */
+    VIREO_PSAT = 10,           /* lib_phas: saturation pressure at T, atm */
+    VIREO_MW = 11,             /* lib_mw, g/mol */
+    VIREO_PROPERTY_COUNT = 12
+} vireo_property;
+
+/* Selection bits: VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_CP) ... */
+#define VIREO_SELECT(property) (1u << (property))
+#define VIREO_SELECT_ALL ((1u << VIREO_PROPERTY_COUNT) - 1u)
+
+typedef struct vireo_state_values {
+    double value[VIREO_PROPERTY_COUNT];    /* by vireo_property; the selected ones */
+    uint32_t status[VIREO_PROPERTY_COUNT]; /* status flags of each selected value */
+    uint32_t computed;                     /* VIREO_SELECT bits of the values written */
+    int phase_result;                      /* lib_phas's result (when TSAT or PSAT is selected, or
+                                              the phase was found) */
+    char phase[16];                        /* the phase the phase-dependent values are for: the word
+                                              given, or the phase test's when none was */
+} vireo_state_values;
+
+/* Every selected property of one fluid (or the fluid of a stream) at one T,
+ * P and phase word, computing what they share once (the record lookup and
+ * stream binding, the floating-point guard, the phase test). A null or
+ * empty phase word: the phase test decides it (and `phase` says which).
+ * 1 and *out filled (unselected entries 0) when the fluid has a usable
+ * record and T and P are a state; otherwise 0 and every selected value the
+ * not-available result with its status. Null out: 0. */
+int vireo_state_for_phase(const char* name, double T, double P, const char* phase, uint32_t select,
+                          vireo_state_values* out);
+int vireo_state_for_stream(const CdvStream* stream, double T, double P, const char* phase, uint32_t select,
+                           vireo_state_values* out);
+
+/* One property of one fluid (or the fluid of a stream) over n states
+ * (T[i], P[i]), into out[i], and each value's status flags into status[i]
+ * when status is not null: one record lookup and one floating-point guard
+ * for the whole array. A null or empty phase word: each state's phase is
+ * decided by the phase test. threads > 1 spreads the states over up to that
+ * many threads (the values are the same whatever the count); the message
+ * sink may then be called from those threads. 1 when the fluid has a usable
+ * record (each value the single export's, the not-available result where
+ * that gives it); 0 when it has none (every value the not-available result);
+ * 0 and nothing written for a null array with n > 0 or an unknown property. */
+int vireo_array_for_phase(const char* name, vireo_property property, const char* phase, const double* T,
+                          const double* P, size_t n, double* out, uint32_t* status, int threads);
+int vireo_array_for_stream(const CdvStream* stream, vireo_property property, const char* phase,
+                           const double* T, const double* P, size_t n, double* out, uint32_t* status,
+                           int threads);
+
 /* ---- composition queries ---- */
 
 /* 1 when the fluid (or the stream) has a stored composition, with its basis
@@ -108,6 +188,14 @@ double lib_mw_for_stream(const CdvStream* stream);
  * (atm) into *psat. Above the critical point: "gas", Tc and Pc. Returns 0, and
  * writes nothing, when the fluid has no valid record; nonzero otherwise. */
 int lib_phas(const char* name, double T, double P, double* tsat, double* psat, char* phase);
+/* The phase word lib_phas gives at (T, P), into phase (128 characters), and
+ * its saturation pressure at T (atm) into *psat, both the same to the bit,
+ * without the saturation-temperature solve: the phase follows from the vapour
+ * pressure at T against P (or from the critical point), so a caller that
+ * needs no saturation temperature pays for none. Either output may be null.
+ * Returns 0, and writes nothing, when the fluid has no valid record (or T or
+ * P is not a state); nonzero otherwise. */
+int vireo_phase(const char* name, double T, double P, double* psat, char* phase);
 /* Surface tension of the liquid, in the data set's unit (dyn/cm); "liquid"
  * and "gas" give the same value. */
 double lib_st_for_phase(const char* name, double T, double P, const char* phase);
@@ -158,6 +246,99 @@ int lib_util_is_sat(const char* name, double T, double P, double* tsat, double* 
  * solution to cubic equation. ERROR!" through the host's message output,
  * when an input is not a number. */
 double lib_math_solve_cubic(double a, double b, double c);
+
+/* ---- status of the last call ----
+ * Every export leaves, for the calling thread, a status of its call: how far
+ * the value it returned can be trusted. A plain value has no flags. The status
+ * is per thread and stays until the thread's next call of an export (the
+ * vireo_status_* readers below change nothing). The limits behind each flag
+ * and their sources are in docs/status.md. */
+
+/* The value comes from an equation evaluated outside the temperature range
+ * stored with it, or from the Lee-Kesler tables outside their grid. */
+#define VIREO_STATUS_EXTRAPOLATED 0x1u
+/* A method was used where it is known not to hold (ideal-gas Cp/Cv at
+ * elevated reduced pressure, the ideal-gas Cp where the residual tables have
+ * no cell, Peng-Robinson close to the critical point, a liquid property above
+ * the critical temperature, the gas root given as the Z of a liquid). */
+#define VIREO_STATUS_METHOD_LIMIT 0x2u
+/* No value: the result is the not-available result (or 0 for an unknown
+ * phase word); the note says why. Where a mixture still returns a number
+ * without one of its members, that number must not be used either. */
+#define VIREO_STATUS_NOT_AVAILABLE 0x4u
+/* The input was taken other than given (a composition whose fractions do
+ * not sum to 1 is used as it stands). */
+#define VIREO_STATUS_INPUT_ADJUSTED 0x8u
+
+/* Why a flag is set: the reason of a note. The meaning of a note's numbers
+ * (value, low, high, tr, pr) for each reason is listed in docs/status.md;
+ * a number without meaning for the reason is NaN. */
+typedef enum vireo_reason {
+    VIREO_REASON_NONE = 0,
+    /* extrapolated */
+    VIREO_REASON_OUTSIDE_RANGE = 1,      /* item: the limit slot crossed; value T; low, high the range */
+    VIREO_REASON_OUTSIDE_LK_GRID = 2,    /* item "Lee-Kesler Cp tables"; tr, pr; low, high the grid on the axis */
+    /* method limit */
+    VIREO_REASON_IDEAL_GAS_RATIO = 10,   /* value Pr; high the largest Pr where Cp - Cv = R holds */
+    VIREO_REASON_IDEAL_GAS_CP = 11,      /* no Lee-Kesler cell at tr, pr: the ideal-gas Cp is given */
+    VIREO_REASON_NEAR_CRITICAL = 12,     /* Peng-Robinson at tr, pr near the critical point */
+    VIREO_REASON_LIQUID_ABOVE_TC = 13,   /* item: the property; value T; high Tc */
+    VIREO_REASON_GAS_ROOT_FOR_LIQUID = 14, /* value: the Z given; low: the liquid root */
+    VIREO_REASON_SATURATED_VAPOUR_CP = 15, /* a gas above its saturation pressure value (atm) at tr, pr: the
+                                              saturated vapour's residual Cp is given */
+    /* not available */
+    VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
+    VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */
+    VIREO_REASON_NOT_INITIALISED = 22,   /* no record cache (before Vireo32_Initialize) */
+    VIREO_REASON_INVALID_STATE = 23,     /* item "T" or "P"; value: the number refused */
+    VIREO_REASON_PHASE_WORD = 24,        /* item: the phase word (empty when absent) */
+    VIREO_REASON_MISSING_SLOT = 25,      /* item: the slot the record lacks */
+    VIREO_REASON_MEMBER = 26,            /* record: the mixture; item: the member without a valid record */
+    VIREO_REASON_OVER_FULL = 27,         /* record: the mixture; value: its members; high: the places */
+    VIREO_REASON_CYCLE = 28,             /* record: the mixture; item: the member that leads back */
+    VIREO_REASON_NO_STREAM = 29,         /* no stream, or no "PRIMARY FLUID COMPONENT" on it */
+    VIREO_REASON_NO_VALUE = 30,          /* the correlation has no value at this state */
+    VIREO_REASON_INTERNAL = 31,          /* the call failed inside the library */
+    VIREO_REASON_NO_CORRESPONDING = 32,  /* item "liquid" or "gas": the fluid has no such corresponding component */
+    /* input adjusted */
+    VIREO_REASON_COMPOSITION_SUM = 40    /* record: the fluid; value: the sum of its fractions */
+} vireo_reason;
+
+#define VIREO_STATUS_MAX_NOTES 8
+#define VIREO_STATUS_TEXT_CAPACITY 128
+
+/* One flag with what it concerns. Texts end with a terminator. */
+typedef struct vireo_status_note {
+    uint32_t flag;                            /* one VIREO_STATUS_* flag */
+    int32_t reason;                           /* a vireo_reason */
+    char record[VIREO_STATUS_TEXT_CAPACITY];  /* the record (component or mixture) concerned */
+    char item[VIREO_STATUS_TEXT_CAPACITY];    /* the slot, method, member or word concerned */
+    double value, low, high;                  /* the number involved and its limits */
+    double tr, pr;                            /* the reduced state, where it matters */
+} vireo_status_note;
+
+typedef struct vireo_status {
+    uint32_t flags;   /* union of the notes' flags; 0: a plain value */
+    int32_t count;    /* notes held */
+    int32_t dropped;  /* further notes that did not fit */
+    vireo_status_note notes[VIREO_STATUS_MAX_NOTES];
+} vireo_status;
+
+/* The flags of the calling thread's last call. */
+uint32_t vireo_status_flags(void);
+/* Copies the calling thread's status into *status: 1, or 0 for null. */
+int vireo_status_get(vireo_status* status);
+/* The status as text, one line per note ("extrapolated: Toluene: T = 532.6 K
+ * above VisLiqTMax, the range of its equation is ..."), "plain" without
+ * notes, into buffer of capacity characters (cut, always terminated; null
+ * or 0 writes nothing). Returns the length of the whole text, so a caller
+ * can size its buffer. */
+size_t vireo_status_text(char* buffer, size_t capacity);
+/* One note as text, without the flag's name; the same contract. */
+size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, size_t capacity);
+/* "extrapolated", "method limit", "not available", "input adjusted"; "" for
+ * anything else. */
+const char* vireo_status_flag_name(uint32_t flag);
 
 #ifdef __cplusplus
 }

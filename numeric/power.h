@@ -11,7 +11,9 @@
 #ifndef VIREO_NUMERIC_POWER_H
 #define VIREO_NUMERIC_POWER_H
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vireo {
 
@@ -31,6 +33,28 @@ inline double prop_pow(double a, double b)
 }
 
 inline double prop_abs(double x) { return prop_pow(x * x, 0.5); }
+
+// y^(1/6) of a positive, finite, normal y for the mixing rules' pair terms,
+// where a log-and-exp power per member pair would dominate the cost: the cube
+// root of the square root, from a starting value formed on the bit pattern
+// (the exponent divided by three) and two Halley steps, within 1e-14 of the
+// exact root. prop_pow(y, 1/6) raises to the power κ/6 with
+// κ = LN10_TEN_DIGITS / ln 10 = 1 + 2.6e-12, so the two differ by the factor
+// y^((κ − 1)/6): 4.3e-13 per unit of ln y (1.5e-12 at y = 30). Any other y
+// (zero, negative, subnormal, not finite), and 1, take prop_pow as it is.
+inline double sixth_root(double y)
+{
+    if (!(y >= 0x1p-1022 && y <= 0x1p1023) || y == 1.0) return prop_pow(y, 1.0 / 6.0);
+    const double s = std::sqrt(y);
+    // An estimate of the cube root of s within about 3 %: the bit pattern of
+    // a positive double is nearly an affine function of its logarithm.
+    double c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) / 3 + 0x2a9f7893782da1ceULL);
+    for (int i = 0; i < 2; ++i) {
+        const double c3 = c * c * c;
+        c = c * (c3 + 2.0 * s) / (2.0 * c3 + s);
+    }
+    return c;
+}
 
 // Two-point line through (x1, y1) and (x2, y2), evaluated at x; extrapolates
 // outside [x1, x2]. The slope is formed first.

@@ -92,6 +92,11 @@ void root_bracket_split(root_function f, double x1, double x2, int n, double* lo
 
 double root_newton_safe(double x1, double x2, root_function f)
 {
+    return root_newton_safe_from(x1, x2, 0.5 * (x1 + x2), f);
+}
+
+double root_newton_safe_from(double x1, double x2, double x0, root_function f)
+{
     const double f1 = value_of(f, x1);
     const double f2 = value_of(f, x2);
     if (f1 * f2 >= 0.0) return 0.0;
@@ -99,7 +104,8 @@ double root_newton_safe(double x1, double x2, root_function f)
     double xl = f1 < 0.0 ? x1 : x2;
     double xh = f1 < 0.0 ? x2 : x1;
 
-    double r = 0.5 * (x1 + x2);
+    const bool inside = x1 < x2 ? (x0 > x1 && x0 < x2) : (x0 > x2 && x0 < x1);
+    double r = inside ? x0 : 0.5 * (x1 + x2);
     double dxOld = std::fabs(x2 - x1);
     double dx = dxOld;
     double fr = 0.0, dfr = 0.0;

@@ -37,6 +37,10 @@ void root_bracket_split(root_function f, double x1, double x2, int n, double* lo
 // when f does not change sign strictly between the ends (a root exactly at an
 // end included) or after 250 iterations without convergence.
 double root_newton_safe(double x1, double x2, root_function f);
+// The same iteration started from x0 instead of the middle of [x1, x2] (x0
+// outside the bracket, or not a number, starts from the middle): with a good
+// first estimate it takes a step or two where the middle takes many.
+double root_newton_safe_from(double x1, double x2, double x0, root_function f);
 
 }  // namespace vireo
 

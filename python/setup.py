@@ -95,16 +95,27 @@ class BuildWithLibrary(build_ext):
         if INSTALLED:
             for extension in self.extensions:
                 extension.include_dirs += INSTALLED["include_dirs"]
+                extension.include_dirs += [d + "/vireoreport" for d in INSTALLED["include_dirs"]
+                                           if d.rstrip("/").endswith("include")]
                 extension.library_dirs.append(INSTALLED["library_dir"])
                 extension.runtime_library_dirs.append(INSTALLED["library_dir"])
+                extension.libraries.insert(0, "vireo_report")  # the installed static archive
         else:
             self._build_private_prefix()
+            for extension in self.extensions:
+                extension.sources += [os.path.relpath(ROOT / "cli" / name, HERE) for name in SHARED_SOURCES]
+                extension.include_dirs.append(str(ROOT / "cli"))
         super().run()
 
+
+# The evaluation, labels and report text the command and the package share:
+# built from the source tree with a private prefix, else the installed
+# static archive (lib/libvireo_report.a, headers in include/vireoreport).
+SHARED_SOURCES = ["properties.cpp", "report_text.cpp", "units.cpp", "quantity.cpp", "format.cpp", "names.cpp"]
 
 setup(
     version=VERSION,
     ext_modules=[Pybind11Extension("vireo._vireo", [str(Path("src") / "_vireo.cpp")],
-                                   libraries=["vireo32", "vireohost"], cxx_std=20)],
+                                   libraries=["vireo32", "vireohost", "fmt"], cxx_std=20)],
     cmdclass={"build_ext": BuildWithLibrary},
 )

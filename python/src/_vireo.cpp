@@ -1,8 +1,8 @@
 // The compiled core of the vireo Python package: thin wrappers over the
 // public exports of libvireo32 (vireo32.h) and the host's C API
-// (vireohost.h). Property calls over arrays loop here, in C++, with the GIL
-// released; the library serialises its own calls with one lock, so other
-// Python threads may run meanwhile. Everything that is policy (validation,
+// (vireohost.h). Property calls over arrays go to the library's array
+// exports (or loop here, in C++) with the GIL released, so other Python
+// threads run meanwhile. Everything that is policy (validation,
 // not-available handling, units, object lifetimes) lives in the Python layer.
 #include <dlfcn.h>
 #include <pybind11/numpy.h>
@@ -19,6 +19,11 @@
 #include <tuple>
 #include <vector>
 
+#include "errors.h"
+#include "names.h"
+#include "properties.h"
+#include "report_text.h"
+#include "units.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -69,32 +74,7 @@ enum Property : int {
     COMPRESSIBILITY = 8,
 };
 
-using NamedPhaseExport = double (*)(const char*, double, double, const char*);
-using NamedStateExport = double (*)(const char*, double, double);
 using StreamPhaseExport = double (*)(const CdvStream*, double, double, const char*);
-
-NamedPhaseExport named_phase_export(int property)
-{
-    switch (property) {
-    case CONDUCTIVITY: return lib_cond_for_phase;
-    case HEAT_CAPACITY: return lib_cp_for_phase;
-    case DENSITY: return lib_den_for_phase;
-    case SURFACE_TENSION: return lib_st_for_phase;
-    case VISCOSITY: return lib_vis_for_phase;
-    case COMPRESSIBILITY: return lib_z_for_phase;
-    default: return nullptr;
-    }
-}
-
-NamedStateExport named_state_export(int property)
-{
-    switch (property) {
-    case HEAT_CAPACITY_RATIO: return lib_sp_heat_ratio;
-    case HEAT_OF_VAPORIZATION: return lib_hvap;
-    case LATENT_HEAT: return lib_lat;
-    default: return nullptr;
-    }
-}
 
 StreamPhaseExport stream_phase_export(int property)
 {
@@ -108,15 +88,14 @@ StreamPhaseExport stream_phase_export(int property)
     }
 }
 
-// The phase word lib_phas gives at (T, P); empty when the fluid has no valid
-// record, which the property exports answer with their not-available result.
+// The phase word lib_phas gives at (T, P), without its saturation-temperature
+// solve; empty when the fluid has no valid record, which the property exports
+// answer with their not-available result.
 struct PhaseWord {
     char text[TEXT_CAPACITY] = "";
     PhaseWord(const char* name, double T, double P)
     {
-        double tsat = 0.0;
-        double psat = 0.0;
-        if (!lib_phas(name, T, P, &tsat, &psat, text)) text[0] = '\0';
+        if (!vireo_phase(name, T, P, nullptr, text)) text[0] = '\0';
     }
 };
 
@@ -139,21 +118,53 @@ py::array_t<double> over_states(const Doubles& T, const Doubles& P, Value value)
     return out;
 }
 
-// A named fluid's property over states; phase None: the phase lib_phas gives
-// at each state.
-py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
-                                 const std::optional<std::string>& phase)
+// The library's array property of a property number.
+vireo_property array_property(int property)
 {
-    const char* fluid = name.c_str();
-    if (NamedStateExport f = named_state_export(property))
-        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p); });
-    NamedPhaseExport f = named_phase_export(property);
-    if (!f) throw std::invalid_argument("unknown property number " + std::to_string(property));
-    if (phase) {
-        const char* word = phase->c_str();
-        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, word); });
+    switch (property) {
+    case CONDUCTIVITY: return VIREO_CONDUCTIVITY;
+    case HEAT_CAPACITY: return VIREO_CP;
+    case HEAT_CAPACITY_RATIO: return VIREO_CP_CV;
+    case DENSITY: return VIREO_DENSITY;
+    case HEAT_OF_VAPORIZATION: return VIREO_HVAP;
+    case LATENT_HEAT: return VIREO_LATENT_HEAT;
+    case SURFACE_TENSION: return VIREO_SURFACE_TENSION;
+    case VISCOSITY: return VIREO_VISCOSITY;
+    case COMPRESSIBILITY: return VIREO_Z;
+    default: throw std::invalid_argument("unknown property number " + std::to_string(property));
     }
-    return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, PhaseWord(fluid, t, p).text); });
+}
+
+// out over two arrays of one shape: fill(T, P, n, out) runs without the GIL.
+template <class Fill>
+py::array_t<double> over_arrays(const Doubles& T, const Doubles& P, Fill fill)
+{
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<double> out(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    double* o = out.mutable_data();
+    const auto n = static_cast<std::size_t>(T.size());
+    {
+        py::gil_scoped_release release;
+        fill(t, p, n, o);
+    }
+    return out;
+}
+
+// A named fluid's property over states, through the library's array export
+// (one lookup, spread over `threads` threads); phase None: the phase lib_phas
+// gives at each state.
+py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
+                                 const std::optional<std::string>& phase, int threads)
+{
+    const vireo_property p = array_property(property);
+    const char* word = phase ? phase->c_str() : nullptr;
+    return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
+        vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, nullptr, threads);
+    });
 }
 
 // A host stream, opened with vh_stream_open and closed once.
@@ -187,14 +198,18 @@ private:
 // A stream's property over states; phase None: the phase lib_phas gives for
 // the fluid `phaseFluid` (the stream's primary fluid) at each state.
 py::array_t<double> stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
-                                  const std::optional<std::string>& phase, const std::string& phaseFluid)
+                                  const std::optional<std::string>& phase, const std::string& phaseFluid,
+                                  int threads)
 {
     StreamPhaseExport f = stream_phase_export(property);
     if (!f) throw std::invalid_argument("no stream export for property number " + std::to_string(property));
     const CdvStream* stream = handle.get();
     if (phase) {
+        const vireo_property p = array_property(property);
         const char* word = phase->c_str();
-        return over_states(T, P, [=](double t, double p) { return f(stream, t, p, word); });
+        return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
+            vireo_array_for_stream(stream, p, word, t, pp, n, o, nullptr, threads);
+        });
     }
     const char* fluid = phaseFluid.c_str();
     return over_states(T, P, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
@@ -233,6 +248,103 @@ py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles&
         }
     }
     return py::make_tuple(code, tsat, psat);
+}
+
+// ---- the evaluation the command shares ----
+// Phase, saturation values, labels, notes and stored ranges come from the
+// same code as the command's reports, so the two give the same answers.
+
+vireo_cli::Fluid shared_fluid(const std::string& name, const StreamHandle* handle)
+{
+    vireo_cli::Fluid fluid;
+    fluid.name = name;
+    if (handle) {
+        fluid.stream = const_cast<CdvStream*>(handle->get());
+        fluid.stream_object = "stream";
+    }
+    return fluid;
+}
+
+vireo_cli::PhaseChoice shared_choice(const std::optional<std::string>& phase)
+{
+    if (!phase) return vireo_cli::PhaseChoice::automatic;
+    return *phase == "liquid" ? vireo_cli::PhaseChoice::liquid : vireo_cli::PhaseChoice::gas;
+}
+
+// (code, tsat, psat) as phase_states, with NaN where a saturation value
+// does not exist (above the critical point, a mixture's temperature, no root).
+py::tuple saturation_states(const std::string& name, const Doubles& T, const Doubles& P)
+{
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<std::int8_t> code(shape);
+    py::array_t<double> tsat(shape);
+    py::array_t<double> psat(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    std::int8_t* c = code.mutable_data();
+    double* ts = tsat.mutable_data();
+    double* ps = psat.mutable_data();
+    const py::ssize_t n = T.size();
+    {
+        py::gil_scoped_release release;
+        const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
+        const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic,
+                                     vireo_cli::select_properties("phase,tsat,psat"));
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const auto v = e.at(t[i], p[i]);
+            c[i] = v[0].text.empty() ? 0 : v[0].text == "liquid" ? 1 : v[0].text == "gas" ? 2 : 3;
+            ts[i] = v[1].number ? *v[1].number : NaN;
+            ps[i] = v[2].number ? *v[2].number : NaN;
+        }
+    }
+    return py::make_tuple(code, tsat, psat);
+}
+
+// The text of `vireo props` for one state.
+std::string report_text(const std::string& name, const StreamHandle* handle, const std::string& label, double T,
+                        double P, const std::optional<std::string>& phase, bool si, const std::string& units,
+                        int digits)
+{
+    vireo_cli::Fluid fluid = shared_fluid(name, handle);
+    if (handle) fluid.stream_object = label;
+    const vireo_cli::OutputUnits output(si, units);
+    const vireo_cli::Evaluator e(fluid, shared_choice(phase), vireo_cli::select_properties(""));
+    const auto values = e.at(T, P);
+    const vireo_cli::ReportStyle style{&output, digits};
+    std::string text = vireo_cli::report_heading(e, T, P, style);
+    for (const auto& line : vireo_cli::report_lines(e, values, style)) text += "\n" + line;
+    return text;
+}
+
+// What a plot of a sweep marks: the stored ranges of the properties' correlations
+// ({key: [(phase, low, high, low slot, high slot)]}), the saturation
+// temperature at P or pressure at T, and the critical point.
+py::dict plot_marks(const std::string& name, const std::vector<std::string>& keys, bool over_T, double fixed)
+{
+    const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
+    const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic, {});
+    py::dict ranges;
+    for (const auto& key : keys) {
+        py::list list;
+        const auto* liquid = e.stored_range(key, "liquid");
+        const auto* gas = e.stored_range(key, "gas");
+        if (liquid && liquid == gas)  // one range for both phases
+            list.append(py::make_tuple("", liquid->low, liquid->high, liquid->low_slot, liquid->high_slot));
+        else
+            for (const auto& [phase, r] : {std::pair{"liquid", liquid}, std::pair{"gas", gas}})
+                if (r) list.append(py::make_tuple(phase, r->low, r->high, r->low_slot, r->high_slot));
+        ranges[py::str(key)] = list;
+    }
+    py::dict out;
+    out["ranges"] = ranges;
+    const auto sat = over_T ? e.saturation_temperature(fixed) : e.saturation_pressure(fixed);
+    out["saturation"] = sat ? py::object(py::float_(*sat)) : py::none();
+    out["Tc"] = e.critical().Tc ? py::object(py::float_(*e.critical().Tc)) : py::none();
+    out["Pc"] = e.critical().Pc ? py::object(py::float_(*e.critical().Pc)) : py::none();
+    out["mixture"] = e.is_mixture();
+    return out;
 }
 
 // ---- texts ----
@@ -415,6 +527,7 @@ PYBIND11_MODULE(_vireo, m)
 {
     m.doc() = "Compiled core of the vireo package: the exports of libvireo32 and the host's C API.";
     vh_set_message_sink(store_message, nullptr);
+    py::register_exception<vireo_cli::UsageError>(m, "UsageError", PyExc_ValueError);
 
     // lifecycle and data set
     m.def("initialize", &Vireo32_Initialize);
@@ -436,10 +549,26 @@ PYBIND11_MODULE(_vireo, m)
     m.attr("VISCOSITY") = int(VISCOSITY);
     m.attr("COMPRESSIBILITY") = int(COMPRESSIBILITY);
     m.def("named_values", &named_values, py::arg("property"), py::arg("name"), py::arg("T"), py::arg("P"),
-          py::arg("phase"));
+          py::arg("phase"), py::arg("threads") = 1);
     m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
-          py::arg("phase"), py::arg("phase_fluid"));
+          py::arg("phase"), py::arg("phase_fluid"), py::arg("threads") = 1);
     m.def("phase_states", &phase_states);
+    m.def("saturation_states", &saturation_states);
+    m.def("report_text", [](const std::string& name, const StreamHandle* handle, const std::string& label, double T,
+                            double P, const std::optional<std::string>& phase, bool si, const std::string& units,
+                            int digits) { return report_text(name, handle, label, T, P, phase, si, units, digits); },
+          py::arg("name"), py::arg("stream").none(true), py::arg("label"), py::arg("T"), py::arg("P"),
+          py::arg("phase").none(true), py::arg("si"), py::arg("units"), py::arg("digits"));
+    m.def("plot_marks", &plot_marks);
+    py::class_<vireo_cli::NameIndex>(m, "NameIndex")
+        .def(py::init<std::string>())
+        .def("resolve", [](const vireo_cli::NameIndex& index, const std::string& typed) { return index.resolve(typed); })
+        .def("search", [](const vireo_cli::NameIndex& index, const std::string& text, std::size_t limit) {
+            py::list hits;
+            for (const auto& h : index.search(text, limit))
+                hits.append(py::make_tuple(h.entry->name, h.entry->cas, h.entry->formula, h.score < 4));
+            return hits;
+        });
     m.def("mw", [](const std::string& name) { return lib_mw(name.c_str()); });
     m.def("stream_mw", [](const StreamHandle& s) { return lib_mw_for_stream(s.get()); });
     m.def("composition_basis", &composition_basis);

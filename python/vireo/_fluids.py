@@ -82,28 +82,33 @@ class _PropertySource:
 
     def phase(self, T, P, *, raw=False, strict=False, mask=False):
         """PhaseState(phase, tsat, psat): the phase at (T, P), the saturation
-        temperature at P (K) and the saturation pressure at T (atm); above the
-        critical point "gas", Tc and Pc.
+        temperature at P (K) and the saturation pressure at T (atm), the same
+        values `vireo props` reports: the saturation temperature exists below
+        the critical pressure (also above Tc), the saturation pressure below
+        the critical temperature, and a mixture has no saturation temperature;
+        NaN where a value does not exist. raw=True gives lib_phas's own
+        outputs (Tc and Pc above the critical point, 0 for an unsolved
+        saturation temperature).
 
-        Not available (the fluid has no valid record): phase "" and NaN; a
-        saturation temperature the solve did not find (the library's 0) is NaN
-        unless raw=True. strict=True raises vireo.NotAvailable; mask=True adds
-        the mask of states without a phase.
+        Not available (the fluid has no valid record): phase "" and NaN.
+        strict=True raises vireo.NotAvailable where the phase or the
+        saturation temperature is not available; mask=True adds the mask of
+        states without a phase.
         T in K and P in atm, broadcast against each other."""
         self._check()
         fluid = self._phase_fluid()
         t, p = states(T, P)
-        code, tsat, psat = _vireo.phase_states(fluid, t, p)
+        # raw: lib_phas as it is; otherwise the values the command reports
+        # (a saturation value only where it exists).
+        code, tsat, psat = (_vireo.phase_states if raw else _vireo.saturation_states)(fluid, t, p)
         self._library._relay_messages()
         missing = code == 0
         if strict:
-            unsolved = missing | (tsat == 0.0)
+            unsolved = missing | (tsat == 0.0) | np.isnan(tsat)
             if unsolved.any():
                 i = int(np.flatnonzero(unsolved)[0])
                 raise NotAvailable(fluid, "phase" if missing.flat[i] else "saturation temperature",
                                    t.flat[i], p.flat[i], None, tsat.flat[i])
-        if not raw:
-            tsat[tsat == 0.0] = np.nan
         words = _PHASE_TEXTS[code]
         if code.ndim == 0:
             result = PhaseState(str(words), float(tsat), float(psat))
@@ -125,6 +130,40 @@ class _PropertySource:
             else:
                 result[name] = method(T, P, raw=raw, strict=strict)
         return result
+
+    def report(self, T, P, phase=None, *, si=False, units=None, digits=6):
+        """The text `vireo props` prints for this fluid at one state (T K,
+        P atm): every property with its label, unit and notes. si and units
+        ("T=C,P=bar,den=kg/m3") choose the units as the command's --si and
+        --units do."""
+        self._check()
+        t, p = (float(v) for v in states(T, P))
+        text = _vireo.report_text(self._phase_fluid(), self._stream_handle(), self.name, t, p, phase_word(phase),
+                                  bool(si), units or "", int(digits))
+        self._library._relay_messages()
+        return text
+
+    def _stream_handle(self):
+        return None
+
+    @staticmethod
+    def _library_units():
+        from ._properties import UNITS
+        return UNITS
+
+    def title(self):
+        """The fluid in words, for titles."""
+        return self.name
+
+    def plot(self, T, P, props=None, phase=None, *, axes=None):
+        """Draws properties over a sweep of T (or P) with matplotlib, one
+        panel each, as `vireo table --plot` does: the saturation line and the
+        critical point across every panel, each correlation's stored range in
+        its panel, gaps where a value is not available and hollow markers
+        where it was evaluated outside its stored range. One of T and P is a
+        sequence, the other a number (K, atm). Returns the Figure."""
+        from .plot import sweep
+        return sweep(self, T, P, props, phase, axes)
 
     def _mw(self, value, raw, strict):
         self._library._relay_messages()
@@ -153,7 +192,7 @@ class Fluid(_PropertySource):
         self.name = name
 
     def _values(self, prop, t, p, word):
-        return _vireo.named_values(prop.code, self.name, t, p, word)
+        return _vireo.named_values(prop.code, self.name, t, p, word, self._library.threads)
 
     def mw(self, *, raw=False, strict=False):
         """Molecular weight, g/mol."""
@@ -251,7 +290,17 @@ class Stream(_PropertySource):
         return f"{self.name} of {self.primary}"
 
     def _values(self, prop, t, p, word):
-        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary)
+        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary, self._library.threads)
+
+    def _stream_handle(self):
+        return self._handle
+
+    def title(self):
+        """The stream in words, for titles."""
+        if self.composition:
+            members = ", ".join(f"{member} {fraction:g}" for member, fraction in self.composition.items())
+            return f"{self.name} of {self.primary} ({self.basis} fractions: {members})"
+        return f"{self.name} of {self.primary}"
 
     def mw(self, *, raw=False, strict=False):
         """Molecular weight, g/mol: the stream's MOLECULAR WEIGHT when given,

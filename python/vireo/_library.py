@@ -2,6 +2,7 @@
 that take a fluid name (classification, phase utilities, listings, tables)."""
 import logging
 import math
+import os
 import threading
 import weakref
 from collections import namedtuple
@@ -26,6 +27,7 @@ MAX_MEMBERS = 25
 InOutPhase = namedtuple("InOutPhase", "inlet outlet corresponding")
 SatOutPhase = namedtuple("SatOutPhase", "outlet corresponding")
 Saturation = namedtuple("Saturation", "saturated tsat psat")
+Match = namedtuple("Match", "name cas formula near")
 
 _open_lock = threading.Lock()
 _open_library = None  # the one open Library of this process
@@ -68,13 +70,18 @@ class Library:
 
     The library's state is global to the process, so one Library may be open
     at a time: a second raises LibraryError until the first is closed.
+
+    threads: how many threads an array call may spread its states over (the
+    values are the same whatever the number); None, the default, is the
+    number of processors. Settable later as the `threads` attribute.
     """
 
-    def __init__(self, data_set=None, mode="ZAK"):
+    def __init__(self, data_set=None, mode="ZAK", *, threads=None):
         global _open_library
         if not isinstance(mode, str) or mode.upper() not in MODES:
             raise ValueError(f"mode must be 'ZAK' or 'ROV', not {mode!r}")
         self.mode = mode.upper()
+        self.threads = threads
         self._overrides = []
         self._streams = weakref.WeakSet()
         with _open_lock:
@@ -90,7 +97,21 @@ class Library:
             _open_library = self
         self._open = True
         self._objects = set(_vireo.dataset_objects(self.data_set))
+        self._names = _vireo.NameIndex(self.data_set)
         self._relay_messages()
+
+    @property
+    def threads(self):
+        """Threads an array call may use (1: the calling thread only)."""
+        return self._threads
+
+    @threads.setter
+    def threads(self, value):
+        if value is None:
+            value = os.cpu_count() or 1
+        if isinstance(value, bool) or not isinstance(value, int) or value < 1:
+            raise ValueError(f"threads must be a whole number of at least 1 or None, not {value!r}")
+        self._threads = value
 
     # ---- lifecycle ----
 
@@ -161,10 +182,25 @@ class Library:
     # ---- fluids and streams ----
 
     def _known(self, name):
+        """The data set's own name for a name as a user writes it: without
+        regard to case, a CAS number or a formula, as the command takes it."""
         fluid_name(name)
-        if name not in self._objects:
-            raise UnknownFluid(name, self.data_set_file)
-        return name
+        if name in self._objects:
+            return name
+        try:
+            return self._names.resolve(name)
+        except ValueError as refused:
+            raise UnknownFluid(name, self.data_set_file, str(refused)) from None
+
+    def search(self, text, limit=25):
+        """Fluids whose name, CAS number or formula holds text, best first (as
+        `vireo search`): a list of Match(name, cas, formula, near), near True
+        where nothing held the text and the nearest names are given."""
+        self._check_open()
+        if not isinstance(text, str):
+            raise TypeError(f"search takes a str, not {type(text).__name__}")
+        return [Match(name, cas or None, formula or None, not held)
+                for name, cas, formula, held in self._names.search(text, int(limit))]
 
     def fluid(self, name):
         """The Fluid of a component, class, utility or mixture of the data set."""
@@ -179,7 +215,7 @@ class Library:
         molecular_weight: g/mol, the stream's "MOLECULAR WEIGHT" (None: the
         fluid's own)."""
         self._check_open()
-        self._known(primary)
+        primary = self._known(primary)
         if basis not in ("mole", "mass"):
             raise ValueError(f"basis must be 'mole' or 'mass', not {basis!r}")
         if composition is not None:
@@ -203,7 +239,7 @@ class Library:
             raise ValueError(f"a composition holds at most {MAX_MEMBERS} members; got {len(composition)}")
         checked = {}
         for member, fraction in composition.items():
-            self._known(member)
+            member = self._known(member)
             if isinstance(fraction, bool) or not isinstance(fraction, (int, float, np.number)):
                 raise TypeError(f"the fraction of {member!r} must be a number, not {type(fraction).__name__}")
             if not (math.isfinite(fraction) and fraction >= 0):
@@ -346,7 +382,7 @@ class Library:
                 columns[name] = getattr(source, name)(t, p, word, raw=raw)
             else:
                 columns[name] = getattr(source, name)(t, p, raw=raw)
-        return _as_table(columns, {c: UNITS[c] for c in columns if c in UNITS}, repr(source))
+        return _as_table(columns, {c: UNITS[c] for c in columns if c in UNITS}, source.title())
 
 
 def _as_table(columns, units, fluid):

@@ -134,5 +134,11 @@ TEST_F(BundledDataSet, EveryComponentLoadsWithPositiveConstants)
         EXPECT_GT(r->MolWt, 0.0) << p.component;
         EXPECT_GT(r->Tc, 0.0) << p.component;
         EXPECT_GT(r->Pc, 0.0) << p.component;
+        // Known by name, with a fluid class, and keeping its own identity.
+        char cls[128] = {};
+        EXPECT_EQ(lib_comp_resolve_to_zak_fluid(p.component.c_str(), cls), 1) << p.component;
+        EXPECT_EQ(lib_comp_is_zak_fluid(cls), 1) << p.component << ": " << cls;
+        EXPECT_EQ(lib_comp_is_zak_map(p.component.c_str()), 1) << p.component;
+        EXPECT_GT(lib_mw(p.component.c_str()), 0.0) << p.component;
     }
 }

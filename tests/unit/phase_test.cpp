@@ -69,6 +69,18 @@ TEST_F(Phase, SaturationTemperatureAndPressure)
     EXPECT_NEAR(w.psat, 1.0, 0.01);
 }
 
+// A vapour-pressure equation with several roots keeps the rule of the second
+// bracket from the cold end: the solve may start next to a root only where
+// the equation has one.
+TEST_F(Phase, SaturationTemperatureOfATurningEquationIsTheSecondRoot)
+{
+    const auto f = [](double T) { return 25.0 - 1500.0 / T - 0.05 * T + 2.5e-5 * T * T - std::log10(760.0); };
+    double lo = 480.0, hi = 640.0;  // f(lo) > 0 > f(hi)
+    for (int i = 0; i < 200; ++i) (f(0.5 * (lo + hi)) > 0.0 ? lo : hi) = 0.5 * (lo + hi);
+    EXPECT_NEAR(phas("Turning", 300.0, 1.0).tsat, lo, 1e-3);
+    EXPECT_NEAR(phas("Turning", 1000.0, 1.0).tsat, lo, 1e-3);
+}
+
 TEST_F(Phase, ExactlyAtTheVapourPressureIsGasJustAboveIsLiquid)
 {
     const double ps = psat("Lite", 320.0);
@@ -164,6 +176,79 @@ TEST_F(Phase, LibPhasWithoutAValidRecordWritesNothing)
     EXPECT_EQ(phas(nullptr, 300.0, 1.0).flag, 0);
     EXPECT_EQ(phas(std::string(300, 'L').c_str(), 300.0, 1.0).flag, 0);
     EXPECT_NE(lib_phas("Lite", 300.0, 1.0, nullptr, nullptr, nullptr), 0);  // null outputs tolerated
+}
+
+// vireo_phase answers what lib_phas answers, without the saturation
+// temperature: the same word and the same saturation pressure to the bit,
+// below and above the critical point, for the hot oils and for mixtures on
+// both bases (which come back in their own basis).
+TEST_F(Phase, PhaseWithoutTheSaturationTemperatureIsLibPhasToTheLastBit)
+{
+    const char* names[] = {"Lite", "Heavy", "Water", "Steam", "Low Temp Hot Oil", "low temp hot oil",
+                           "Mix Mole", "Mix Mass", "Lite Alone", "Ideal"};
+    const double temperatures[] = {0.0, 200.0, 300.0, 320.0, 350.0, 399.0, 450.0, 520.0, 545.0, 700.0};
+    const double pressures[] = {0.0, 1e-9, 0.01, 0.1, 1.0, 5.0, 39.0, 45.0, 300.0};
+    for (const char* name : names) {
+        for (double T : temperatures) {
+            for (double P : pressures) {
+                const Result full = phas(name, T, P);
+                double ps = -7.0;
+                char word[128] = "untouched";
+                ASSERT_EQ(vireo_phase(name, T, P, &ps, word) != 0, full.flag != 0) << name;
+                EXPECT_EQ(word, full.phase) << name << " " << T << " " << P;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(ps), std::bit_cast<std::uint64_t>(full.psat))
+                    << name << " " << T << " " << P;
+            }
+        }
+    }
+    EXPECT_STRCASEEQ(record("Mix Mass").fractionBasis, "mass");
+    EXPECT_EQ(record("Mix Mass").memberFractions[0], 3.0);
+}
+
+// Over the bundled data set the saturation temperature is where the vapour
+// pressure equals P, from states on either side of it.
+TEST(BundledPhase, SaturationTemperatureMeetsThePressure)
+{
+    vireo_test::use_data_set("");
+    int checked = 0;
+    for (const char* name : {"Water", "Methane", "n-Hexane", "n-Eicosane", "Toluene", "Ethanol", "Glycerol",
+                             "Acetic acid", "Nitrogen", "Hydrogen", "Helium", "Ammonia", "Carbon dioxide"}) {
+        double tc = 0.0, pc = 0.0;
+        ASSERT_NE(lib_phas(name, 1.0, 1e30, &tc, &pc, nullptr), 0) << name;
+        for (double P : {1e-6, 1e-3, 0.1, 1.0, 10.0}) {
+            if (P >= pc) continue;
+            for (double T : {0.3 * tc, 0.7 * tc, 0.99 * tc}) {
+                double tsat = 0.0, psat = 0.0;
+                ASSERT_NE(lib_phas(name, T, P, &tsat, &psat, nullptr), 0);
+                if (!(tsat > 0.0) || tsat >= tc) continue;  // no root, or capped at Tc
+                double atTsat = 0.0;
+                ASSERT_NE(vireo_phase(name, tsat, P, &atTsat, nullptr), 0);
+                EXPECT_NEAR(atTsat / P, 1.0, 1e-4) << name << " at " << T << " K, " << P << " atm";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
+    Vireo32_Terminate();
+    vh_settings_reload();
+}
+
+TEST_F(Phase, PhaseWithoutAValidRecordWritesNothing)
+{
+    struct Case {
+        const char* name;
+        double T, P;
+    } cases[] = {{"Nothing", 300.0, 1.0}, {"Lite", NaN, 1.0},  {"Lite", 300.0, INFINITY},
+                 {"Lite", -1.0, 1.0},     {"Lite", 300.0, -1}, {nullptr, 300.0, 1.0}};
+    for (const Case& c : cases) {
+        double ps = -7.0;
+        char word[128] = "untouched";
+        EXPECT_EQ(vireo_phase(c.name, c.T, c.P, &ps, word), 0) << (c.name ? c.name : "null") << " " << c.T;
+        EXPECT_EQ(ps, -7.0);
+        EXPECT_STREQ(word, "untouched");
+    }
+    EXPECT_EQ(vireo_phase(std::string(300, 'L').c_str(), 300.0, 1.0, nullptr, nullptr), 0);
+    EXPECT_NE(vireo_phase("Lite", 300.0, 1.0, nullptr, nullptr), 0);  // null outputs tolerated
 }
 
 TEST_F(Phase, InOutPhaseRules)

@@ -45,6 +45,29 @@ TEST(PropPow, OnlyTheExactThirdTakesTheRealCubeRoot)
     EXPECT_TRUE(std::isnan(prop_pow(-8, 2.0 / 3.0)));
 }
 
+// The sixth root of the mixing rules: within 1e-14 of the exact root over
+// the bases they meet (1e-25 to 1e8), within prop_pow's ten-digit logarithm
+// of prop_pow(y, 1/6), and prop_pow's own value wherever the base is not a
+// positive, finite, normal number.
+TEST(SixthRoot, ExactRootAndPropPowOutsideItsRange)
+{
+    const double kappaMinusOne = LN10_TEN_DIGITS / std::log(10.0) - 1.0;
+    double worst = 0.0;
+    for (double y = 1e-25; y < 1e8; y *= 1.0137) {
+        const double exact = std::pow(y, 1.0 / 6.0);
+        worst = std::fmax(worst, std::fabs(sixth_root(y) / exact - 1.0));
+        EXPECT_NEAR(sixth_root(y) / prop_pow(y, 1.0 / 6.0), 1.0, 1e-14 + std::fabs(kappaMinusOne * std::log(y) / 6.0))
+            << y;
+    }
+    EXPECT_LT(worst, 1e-14);
+    for (double y : {0.0, 1.0, -1.0, -64.0, 1e-310, double(INFINITY), -double(INFINITY)}) {
+        const double expected = prop_pow(y, 1.0 / 6.0);
+        if (std::isnan(expected)) EXPECT_TRUE(std::isnan(sixth_root(y))) << y;
+        else EXPECT_EQ(sixth_root(y), expected) << y;
+    }
+    EXPECT_TRUE(std::isnan(sixth_root(NAN)));
+}
+
 TEST(PropAbs, IsThePowerOfTheSquare)
 {
     EXPECT_EQ(prop_abs(0.0), 0.0);

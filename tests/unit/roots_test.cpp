@@ -49,6 +49,31 @@ TEST(RootNewtonSafe, FindsTheRootInsideABracket)
     EXPECT_NEAR(root_newton_safe(2.0, 1.0, square_minus_p0), std::sqrt(2.0), 1e-3);  // ends either way round
 }
 
+// Started next to the root the iteration ends within its tolerance of the
+// same root in fewer evaluations; a start outside the bracket, or not a
+// number, starts from the middle as root_newton_safe does.
+TEST(RootNewtonSafe, FromAFirstEstimate)
+{
+    static int evaluations = 0;
+    const root_function counted = [](double x, double* f, double* df) {
+        ++evaluations;
+        square_minus_p0(x, f, df);
+    };
+    set_p0(2.0);
+    evaluations = 0;
+    const double fromMiddle = root_newton_safe(1.0, 100.0, counted);
+    const int middleEvaluations = evaluations;
+    evaluations = 0;
+    const double fromEstimate = root_newton_safe_from(1.0, 100.0, 1.4, counted);
+    EXPECT_NEAR(fromEstimate, std::sqrt(2.0), 1e-6);
+    EXPECT_NEAR(fromMiddle, std::sqrt(2.0), 1e-3);
+    EXPECT_LT(evaluations, middleEvaluations);
+    for (double outside : {0.5, 150.0, std::nan("")})
+        EXPECT_EQ(root_newton_safe_from(1.0, 100.0, outside, square_minus_p0),
+                  root_newton_safe(1.0, 100.0, square_minus_p0));
+    EXPECT_EQ(root_newton_safe_from(3.0, 5.0, 4.0, square_minus_p0), 0.0);  // no sign change
+}
+
 TEST(RootNewtonSafe, NoStrictSignChangeGivesZero)
 {
     set_p0(4.0);

@@ -162,6 +162,40 @@ TEST_F(Threads, EightThreadsGiveTheSerialResultsBitForBit)
     EXPECT_EQ(mismatches.load(), 0) << (firstBad >= 0 ? all[firstBad].label : "");
 }
 
+// Each thread reads the status of its own last call, while the others make
+// calls whose status differs.
+TEST_F(Threads, EachThreadReadsTheStatusOfItsOwnCalls)
+{
+    struct Expect {
+        const char* fluid;
+        double T;
+        std::uint32_t flags;
+    };
+    // Toluene's liquid viscosity past its range, within it, and fluids the
+    // data set does not hold.
+    const Expect expects[] = {
+        {"Toluene", 532.6, VIREO_STATUS_EXTRAPOLATED}, {"Toluene", 350.0, 0u},
+        {"Unknown A", 300.0, VIREO_STATUS_NOT_AVAILABLE}, {"Toluene", 532.6, VIREO_STATUS_EXTRAPOLATED},
+        {"Toluene", 350.0, 0u}, {"Unknown B", 300.0, VIREO_STATUS_NOT_AVAILABLE},
+        {"Toluene", 532.6, VIREO_STATUS_EXTRAPOLATED}, {"Unknown C", 300.0, VIREO_STATUS_NOT_AVAILABLE},
+    };
+    for (const Expect& e : expects) lib_vis_for_phase(e.fluid, e.T, 1.0, "liquid");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> pool;
+    for (const Expect& e : expects)
+        pool.emplace_back([&wrong, e] {
+            for (int k = 0; k < 20000; ++k) {
+                lib_vis_for_phase(e.fluid, e.T, 1.0, "liquid");
+                vireo_status s{};
+                vireo_status_get(&s);
+                const bool namesItsFluid = s.count == 0 || std::strcmp(s.notes[0].record, e.fluid) == 0;
+                if (s.flags != e.flags || !namesItsFluid) ++wrong;
+            }
+        });
+    for (std::thread& th : pool) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 // Both streams name Ethanol; each thread binds its own and must never see
 // the other's composition (a shared binding would mix them up).
 TEST_F(Threads, DifferentStreamsOfOneFluidKeepTheirCompositions)

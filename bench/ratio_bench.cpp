@@ -1,0 +1,199 @@
+// Ratios of call costs, each measured in one benchmark that alternates blocks
+// of its two calls, so that both halves see the same machine load:
+//
+//   - a pure liquid density with the phase found first (what the command and
+//     the Python package do with no phase word) against the phase given;
+//   - a stream against the same composition as a data-set mixture;
+//   - a 25-member against a 5-member gas mixture's viscosity and conductivity;
+//   - every named pure call against its formulas alone, on the record the
+//     call ends up on.
+//
+// Each reports numerator_ns, denominator_ns, ratio and the ratio aimed at
+// (target); the command line's --benchmark_counters_tabular=true lines them up.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench_support.h"
+#include "classify/fluid_class.h"
+#include "classify/phase.h"
+#include "correlations/compressibility.h"
+#include "correlations/conductivity.h"
+#include "correlations/density.h"
+#include "correlations/heat_capacity.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/surface_tension.h"
+#include "correlations/vaporization.h"
+#include "correlations/viscosity.h"
+#include "frame/module.h"
+#include "vireo32.h"
+#include "vireohost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int BLOCK = 200;
+
+template <class Numerator, class Denominator>
+void ratio(benchmark::State& state, double target, Numerator numerator, Denominator denominator)
+{
+    if (!(numerator() > 0.0) || !(denominator() > 0.0)) {
+        state.SkipWithError("a value is not available on the benchmark's data set");
+        return;
+    }
+    double numeratorNs = 0.0, denominatorNs = 0.0;
+    long calls = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < BLOCK; ++i) benchmark::DoNotOptimize(numerator());
+        const auto t1 = Clock::now();
+        for (int i = 0; i < BLOCK; ++i) benchmark::DoNotOptimize(denominator());
+        const auto t2 = Clock::now();
+        numeratorNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        denominatorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        calls += BLOCK;
+    }
+    state.counters["numerator_ns"] = numeratorNs / calls;
+    state.counters["denominator_ns"] = denominatorNs / calls;
+    state.counters["ratio"] = numeratorNs / denominatorNs;
+    state.counters["target"] = target;
+}
+
+// ---- the phase found ----
+
+void BM_Ratio_LiquidDensity_PhaseFound_vs_Given(benchmark::State& state)
+{
+    vireo_bench::start_on_bundled_data_set();
+    ratio(
+        state, 1.3,
+        [] {
+            char phase[128];
+            if (!vireo_phase("n-Hexane", 300.0, 5.0, nullptr, phase)) return -1.0;
+            return lib_den_for_phase("n-Hexane", 300.0, 5.0, phase);
+        },
+        [] { return lib_den_for_phase("n-Hexane", 300.0, 5.0, "liquid"); });
+    Vireo32_Terminate();
+}
+BENCHMARK(BM_Ratio_LiquidDensity_PhaseFound_vs_Given);
+
+// The same with lib_phas deciding the phase, as the front-ends did before.
+void BM_Ratio_LiquidDensity_PhaseFromLibPhas_vs_Given(benchmark::State& state)
+{
+    vireo_bench::start_on_bundled_data_set();
+    ratio(
+        state, 1.3,
+        [] {
+            double tsat = 0.0, psat = 0.0;
+            char phase[128];
+            if (!lib_phas("n-Hexane", 300.0, 5.0, &tsat, &psat, phase)) return -1.0;
+            return lib_den_for_phase("n-Hexane", 300.0, 5.0, phase);
+        },
+        [] { return lib_den_for_phase("n-Hexane", 300.0, 5.0, "liquid"); });
+    Vireo32_Terminate();
+}
+BENCHMARK(BM_Ratio_LiquidDensity_PhaseFromLibPhas_vs_Given);
+
+// ---- stream against data-set mixture ----
+
+void BM_Ratio_Stream_vs_DataSetMixture(benchmark::State& state)
+{
+    vireo_bench::start_on_mixtures_data_set();
+    const char* ds = "ratio-bench";
+    char path[128];
+    vh_mem_path(ds, path, sizeof path);
+    vh_object_create(ds, "Five");
+    vh_object_create(ds, "Five Composition");
+    for (int i = 0; i < vireo_bench::FIVE_MEMBER_COUNT; ++i)
+        vh_object_set_number(ds, "Five Composition", vireo_bench::FIVE_MEMBERS[i], vireo_bench::FIVE_FRACTIONS[i]);
+    vh_object_set_text(ds, "Five Composition", "fraction basis", "mole");
+    vh_object_set_text(ds, "Five", "PRIMARY FLUID COMPONENT", "Methane");
+    vh_object_set_text(ds, "Five", "composition object", "Five Composition");
+    CdvStream* stream = vh_stream_open(path, "Five");
+    ratio(
+        state, 1.3, [stream] { return lib_den_for_stream(stream, 300.0, 10.0, "gas"); },
+        [] { return lib_den_for_phase(vireo_bench::FIVE_MEMBER_MIXTURE, 300.0, 10.0, "gas"); });
+    vh_stream_close(stream);
+    vh_object_destroy(ds, "Five");
+    vh_object_destroy(ds, "Five Composition");
+    Vireo32_Terminate();
+    vireo_bench::leave_mixtures_data_set();
+}
+BENCHMARK(BM_Ratio_Stream_vs_DataSetMixture);
+
+// ---- many members ----
+
+using PhaseExport = double (*)(const char* name, double T, double P, const char* phase);
+
+void many_members(benchmark::State& state, PhaseExport property)
+{
+    vireo_bench::start_on_mixtures_data_set();
+    ratio(
+        state, 6.0, [property] { return property(vireo_bench::MANY_MEMBER_MIXTURE, 400.0, 10.0, "gas"); },
+        [property] { return property(vireo_bench::FIVE_MEMBER_MIXTURE, 400.0, 10.0, "gas"); });
+    Vireo32_Terminate();
+    vireo_bench::leave_mixtures_data_set();
+}
+BENCHMARK_CAPTURE(many_members, BM_Ratio_GasViscosity_25_vs_5_Members, lib_vis_for_phase);
+BENCHMARK_CAPTURE(many_members, BM_Ratio_GasConductivity_25_vs_5_Members, lib_cond_for_phase);
+
+// ---- named pure calls against their formulas alone ----
+
+using Formula = double (*)(CdvPropertyObject& record, double T, double P);
+
+enum class On { record, liquid, gas };
+
+CdvPropertyObject* formula_record(const char* name, On on)
+{
+    CdvPropertyObject* r = vireo::cached_record(name);
+    if (!r || on == On::record) return r;
+    return on == On::liquid ? vireo::corsp_liq_record(*r) : vireo::corsp_gas_record(*r);
+}
+
+void named_against_formulas(benchmark::State& state, PhaseExport property, const char* phase, Formula formula,
+                            On on, const char* name, double T, double P)
+{
+    vireo_bench::start_on_bundled_data_set();
+    CdvPropertyObject* r = formula_record(name, on);
+    if (!r) {
+        state.SkipWithError("no record");
+        return;
+    }
+    ratio(
+        state, 1.3, [=] { return property(name, T, P, phase); }, [=] { return formula(*r, T, P); });
+    Vireo32_Terminate();
+}
+
+double hvap_export(const char* name, double T, double P, const char*) { return lib_hvap(name, T, P); }
+double lat_export(const char* name, double T, double P, const char*) { return lib_lat(name, T, P); }
+double cpcv_export(const char* name, double T, double P, const char*) { return lib_sp_heat_ratio(name, T, P); }
+
+BENCHMARK_CAPTURE(named_against_formulas, cond_liquid_Toluene, lib_cond_for_phase, "liquid", vireo::cond_liq_pure,
+                  On::liquid, "Toluene", 300.0, 5.0);
+BENCHMARK_CAPTURE(named_against_formulas, cond_gas_Nitrogen, lib_cond_for_phase, "gas", vireo::cond_gas_pure, On::gas,
+                  "Nitrogen", 300.0, 10.0);
+BENCHMARK_CAPTURE(named_against_formulas, cp_liquid_Water, lib_cp_for_phase, "liquid", vireo::cp_liq_pure_tp,
+                  On::liquid, "Water", 300.0, 1.0);
+BENCHMARK_CAPTURE(named_against_formulas, cp_gas_Methane, lib_cp_for_phase, "gas", vireo::cp_gas_pure, On::gas,
+                  "Methane", 300.0, 10.0);
+BENCHMARK_CAPTURE(named_against_formulas, den_liquid_nHexane, lib_den_for_phase, "liquid", vireo::den_liq_pure,
+                  On::liquid, "n-Hexane", 300.0, 5.0);
+BENCHMARK_CAPTURE(named_against_formulas, den_gas_Methane, lib_den_for_phase, "gas", vireo::den_gas_pure, On::gas,
+                  "Methane", 300.0, 10.0);
+BENCHMARK_CAPTURE(named_against_formulas, st_liquid_nHexane, lib_st_for_phase, "liquid", vireo::st_pure,
+                  On::liquid, "n-Hexane", 300.0, 1.0);
+BENCHMARK_CAPTURE(named_against_formulas, vis_liquid_Toluene, lib_vis_for_phase, "liquid", vireo::vis_liq_pure,
+                  On::liquid, "Toluene", 300.0, 5.0);
+BENCHMARK_CAPTURE(named_against_formulas, vis_gas_Nitrogen, lib_vis_for_phase, "gas", vireo::vis_gas_pure, On::gas,
+                  "Nitrogen", 300.0, 10.0);
+BENCHMARK_CAPTURE(named_against_formulas, z_gas_Methane, lib_z_for_phase, "gas", vireo::z_pure, On::gas, "Methane",
+                  300.0, 10.0);
+BENCHMARK_CAPTURE(named_against_formulas, hvap_nHexane, hvap_export, "", vireo::hvap_record, On::record,
+                  "n-Hexane", 300.0, 1.0);
+BENCHMARK_CAPTURE(named_against_formulas, lat_nHexane, lat_export, "", vireo::lat_record, On::record, "n-Hexane",
+                  300.0, 1.0);
+BENCHMARK_CAPTURE(named_against_formulas, cpcv_Methane, cpcv_export, "", vireo::sp_heat_ratio_pure, On::gas,
+                  "Methane", 300.0, 10.0);
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The per-thread status of the last export call, and its exports.
+#include "frame/status.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "frame/export.h"
+#include "frame/text.h"
+
+namespace vireo {
+
+thread_local StatusHead t_statusHead;
+
+namespace {
+thread_local vireo_status_note t_statusNotes[VIREO_STATUS_MAX_NOTES];
+}  // namespace
+
+namespace {
+
+bool same_text(const char* held, const char* given)
+{
+    return std::strncmp(held, given ? given : "", VIREO_STATUS_TEXT_CAPACITY - 1) == 0;
+}
+
+bool already_noted(const StatusHead& s, const vireo_status_note* notes, std::uint32_t flag, vireo_reason reason,
+                   const NoteDetail& d)
+{
+    for (int i = 0; i < s.count; ++i) {
+        const vireo_status_note& n = notes[i];
+        if (n.flag == flag && n.reason == reason && same_text(n.record, d.record) && same_text(n.item, d.item))
+            return true;
+    }
+    return false;
+}
+
+// Writes what fits of a formatted text into a buffer and counts the whole.
+class TextSink {
+public:
+    TextSink(char* buffer, std::size_t capacity) : buffer_(capacity ? buffer : nullptr), capacity_(capacity)
+    {
+        if (buffer_) buffer_[0] = '\0';
+    }
+
+    [[gnu::format(printf, 2, 3)]] void add(const char* format, ...)
+    {
+        va_list args;
+        va_start(args, format);
+        char* at = nullptr;
+        std::size_t room = 0;
+        if (buffer_ && length_ < capacity_) {
+            at = buffer_ + length_;
+            room = capacity_ - length_;
+        }
+        const int n = std::vsnprintf(at, room, format, args);
+        va_end(args);
+        if (n > 0) length_ += static_cast<std::size_t>(n);
+    }
+
+    std::size_t length() const { return length_; }
+
+private:
+    char* buffer_;
+    std::size_t capacity_;
+    std::size_t length_ = 0;
+};
+
+const char* below_or_above(const vireo_status_note& n)
+{
+    return std::isfinite(n.low) && n.value < n.low ? "below" : "above";
+}
+
+void add_range(TextSink& out, double low, double high)
+{
+    if (low > 0.0 && high > 0.0) out.add("; its equation holds from %.6g to %.6g K", low, high);
+    else if (low > 0.0) out.add("; its equation holds from %.6g K", low);
+    else if (high > 0.0) out.add("; its equation holds up to %.6g K", high);
+}
+
+void add_note(TextSink& out, const vireo_status_note& n)
+{
+    const char* record = n.record;
+    const char* item = n.item;
+    switch (n.reason) {
+    case VIREO_REASON_OUTSIDE_RANGE:
+        out.add("%s: T = %.6g K %s %s", record, n.value, below_or_above(n), item);
+        add_range(out, n.low, n.high);
+        break;
+    case VIREO_REASON_OUTSIDE_LK_GRID:
+        out.add("%s: %s read at Tr = %.4g, Pr = %.4g, outside their grid (Tr %.3g to %.3g, Pr %.3g to %.3g)",
+                record, item, n.tr, n.pr, n.low, n.high, 0.01, 10.0);
+        break;
+    case VIREO_REASON_IDEAL_GAS_RATIO:
+        out.add("%s: Cp/Cv by the ideal-gas relation Cp - Cv = R at Pr = %.4g (Tr = %.4g); it holds within 5 %% "
+                "only up to Pr = %.3g",
+                record, n.value, n.tr, n.high);
+        break;
+    case VIREO_REASON_IDEAL_GAS_CP:
+        out.add("%s: the Lee-Kesler tables hold no residual Cp at Tr = %.4g, Pr = %.4g; the ideal-gas Cp is given",
+                record, n.tr, n.pr);
+        break;
+    case VIREO_REASON_SATURATED_VAPOUR_CP:
+        out.add("%s: a gas at Tr = %.4g, Pr = %.4g is above its saturation pressure %.6g atm; the saturated "
+                "vapour's residual Cp is given",
+                record, n.tr, n.pr, n.value);
+        break;
+    case VIREO_REASON_NEAR_CRITICAL:
+        out.add("%s: Peng-Robinson at Tr = %.4g, Pr = %.4g, close to the critical point", record, n.tr, n.pr);
+        break;
+    case VIREO_REASON_LIQUID_ABOVE_TC:
+        out.add("%s: %s of the liquid at T = %.6g K, above Tc = %.6g K", record, item, n.value, n.high);
+        break;
+    case VIREO_REASON_GAS_ROOT_FOR_LIQUID:
+        out.add("%s: Z = %.6g is the gas root of the cubic; its liquid root is %.6g", record, n.value, n.low);
+        break;
+    case VIREO_REASON_UNKNOWN_FLUID:
+        out.add("'%s' is not a fluid of the data set", record);
+        break;
+    case VIREO_REASON_BAD_NAME:
+        out.add("%s", item);
+        if (record[0]) out.add(": '%s...'", record);
+        break;
+    case VIREO_REASON_NOT_INITIALISED:
+        out.add("the library is not initialised (Vireo32_Initialize)");
+        break;
+    case VIREO_REASON_INVALID_STATE:
+        if (std::isnan(n.value)) out.add("%s is not a number", item);
+        else out.add("%s = %.6g is not a state the correlations take (T in K and P in atm, finite, not negative)",
+                     item, n.value);
+        break;
+    case VIREO_REASON_PHASE_WORD:
+        if (item[0]) out.add("'%s' is not a phase word (\"liquid\" or \"gas\")", item);
+        else out.add("no phase word given");
+        break;
+    case VIREO_REASON_MISSING_SLOT:
+        out.add("%s: no usable \"%s\" in the data set", record, item);
+        break;
+    case VIREO_REASON_MEMBER:
+        out.add("%s: member '%s' has no valid record", record, item);
+        break;
+    case VIREO_REASON_OVER_FULL:
+        out.add("%s: %.0f members, more than the %.0f a mixture holds", record, n.value, n.high);
+        break;
+    case VIREO_REASON_CYCLE:
+        out.add("%s: its composition leads back to itself through '%s'", record, item);
+        break;
+    case VIREO_REASON_NO_STREAM:
+        out.add("%s", item);
+        break;
+    case VIREO_REASON_NO_VALUE:
+        if (item[0]) out.add("%s: %s has no value at this state", record, item);
+        else out.add("%s: no value at this state", record);
+        break;
+    case VIREO_REASON_INTERNAL:
+        out.add("the call failed inside the library");
+        break;
+    case VIREO_REASON_COMPOSITION_SUM:
+        out.add("%s: the fractions sum to %.9g, not 1; they are used as they stand", record, n.value);
+        break;
+    default:
+        out.add("%s %s", record, item);
+        break;
+    }
+}
+
+}  // namespace
+
+vireo_status status_snapshot() noexcept
+{
+    const StatusHead& s = t_statusHead;
+    vireo_status copy{};
+    copy.flags = s.flags;
+    copy.count = s.count;
+    copy.dropped = s.dropped;
+    std::memcpy(copy.notes, t_statusNotes, sizeof(vireo_status_note) * static_cast<std::size_t>(s.count));
+    return copy;
+}
+
+std::uint32_t status_flags() noexcept { return t_statusHead.flags; }
+
+void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& d) noexcept
+{
+    StatusHead& s = t_statusHead;
+    vireo_status_note* notes = t_statusNotes;
+    if (already_noted(s, notes, flag, reason, d)) return;
+    s.flags |= flag;
+    if (s.count >= VIREO_STATUS_MAX_NOTES) {
+        ++s.dropped;
+        return;
+    }
+    vireo_status_note& n = notes[s.count++];
+    n.flag = flag;
+    n.reason = reason;
+    copy_text(n.record, sizeof n.record, bounded_view(d.record, sizeof n.record));
+    copy_text(n.item, sizeof n.item, bounded_view(d.item, sizeof n.item));
+    n.value = d.value;
+    n.low = d.low;
+    n.high = d.high;
+    n.tr = d.tr;
+    n.pr = d.pr;
+}
+
+bool status_not_available() noexcept { return (t_statusHead.flags & VIREO_STATUS_NOT_AVAILABLE) != 0; }
+
+void note_not_available(vireo_reason reason, const NoteDetail& detail) noexcept
+{
+    if (status_not_available()) return;
+    status_note(VIREO_STATUS_NOT_AVAILABLE, reason, detail);
+}
+
+void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, double T, double TMin,
+                        double TMax) noexcept
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.item = limitSlot;
+    d.value = T;
+    d.low = TMin > 0.0 ? TMin : NO_NUMBER;
+    d.high = TMax > 0.0 ? TMax : NO_NUMBER;
+    status_note(VIREO_STATUS_EXTRAPOLATED, VIREO_REASON_OUTSIDE_RANGE, d);
+}
+
+void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept
+{
+    if (!(r.Tc > 0.0)) return;  // no critical temperature stored
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.item = property;
+    d.value = T;
+    d.high = r.Tc;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_LIQUID_ABOVE_TC, d);
+}
+
+void note_reduced_state(const CdvPropertyObject& r, std::uint32_t flag, vireo_reason reason, double Tr,
+                        double Pr) noexcept
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.tr = Tr;
+    d.pr = Pr;
+    status_note(flag, reason, d);
+}
+
+const char* flag_name(std::uint32_t flag) noexcept
+{
+    switch (flag) {
+    case VIREO_STATUS_EXTRAPOLATED: return "extrapolated";
+    case VIREO_STATUS_METHOD_LIMIT: return "method limit";
+    case VIREO_STATUS_NOT_AVAILABLE: return "not available";
+    case VIREO_STATUS_INPUT_ADJUSTED: return "input adjusted";
+    default: return "";
+    }
+}
+
+std::size_t note_text(const vireo_status_note& note, char* buffer, std::size_t capacity) noexcept
+{
+    // The note may come from the caller: its texts are read only within
+    // their fields.
+    vireo_status_note n = note;
+    n.record[sizeof n.record - 1] = '\0';
+    n.item[sizeof n.item - 1] = '\0';
+    TextSink out(buffer, capacity);
+    add_note(out, n);
+    return out.length();
+}
+
+std::size_t status_text(const vireo_status& s, char* buffer, std::size_t capacity) noexcept
+{
+    TextSink out(buffer, capacity);
+    if (s.count == 0 && s.dropped == 0) {
+        out.add("plain");
+        return out.length();
+    }
+    for (int i = 0; i < s.count; ++i) {
+        if (i > 0) out.add("\n");
+        char line[640];
+        note_text(s.notes[i], line, sizeof line);
+        out.add("%s: %s", flag_name(s.notes[i].flag), line);
+    }
+    if (s.dropped > 0) out.add("\n(%d further notes)", s.dropped);
+    return out.length();
+}
+
+}  // namespace vireo
+
+using namespace vireo;
+
+// The readers change nothing: they run without the export guard, which
+// would clear the status they read.
+
+VIREO_EXPORT std::uint32_t vireo_status_flags(void) { return status_flags(); }
+
+VIREO_EXPORT int vireo_status_get(vireo_status* status)
+{
+    if (!status) return 0;
+    *status = status_snapshot();
+    return 1;
+}
+
+VIREO_EXPORT std::size_t vireo_status_text(char* buffer, std::size_t capacity)
+{
+    return status_text(status_snapshot(), buffer, capacity);
+}
+
+VIREO_EXPORT std::size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, std::size_t capacity)
+{
+    if (!note) {
+        if (buffer && capacity) buffer[0] = '\0';
+        return 0;
+    }
+    return note_text(*note, buffer, capacity);
+}
+
+VIREO_EXPORT const char* vireo_status_flag_name(std::uint32_t flag) { return flag_name(flag); }

@@ -1,0 +1,92 @@
+// The status of a value: per thread, the flags and notes of the calling
+// thread's last export call (extrapolated, method limit, not available,
+// input adjusted), each with the record, slot or method and numbers it
+// concerns. Exports clear it on entry; the frame and the correlations add
+// notes while they compute. Adding a note is the rare path: the checks that
+// decide it are comparisons of numbers already at hand.
+#ifndef VIREO_FRAME_STATUS_H
+#define VIREO_FRAME_STATUS_H
+
+#include <cmath>
+#include <limits>
+
+#include "frame/property_record.h"
+#include "vireo32.h"
+
+namespace vireo {
+
+inline constexpr double NO_NUMBER = std::numeric_limits<double>::quiet_NaN();
+
+// What a note says, besides its flag and reason. Texts may be null.
+struct NoteDetail {
+    const char* record = nullptr;
+    const char* item = nullptr;
+    double value = NO_NUMBER;
+    double low = NO_NUMBER;
+    double high = NO_NUMBER;
+    double tr = NO_NUMBER;
+    double pr = NO_NUMBER;
+};
+
+// The calling thread's status: its head (flags and counts), cleared by every
+// export, and its notes, touched only when a note is added. Both are
+// zero-initialised without a constructor. (They keep the general TLS model:
+// a library that a host or Python loads later finds no static TLS left for
+// the initial-exec one.)
+struct StatusHead {
+    std::uint32_t flags;
+    std::int32_t count;
+    std::int32_t dropped;
+};
+extern thread_local StatusHead t_statusHead;
+
+// Clears the calling thread's status (every export does so on entry).
+inline void status_reset() noexcept { t_statusHead = StatusHead{0, 0, 0}; }
+// A copy of it, for callers that keep the status of each value of a batch.
+vireo_status status_snapshot() noexcept;
+// Its flags alone.
+std::uint32_t status_flags() noexcept;
+
+// Adds a note; the same flag, reason, record and item noted again within a
+// call is kept once. Notes beyond VIREO_STATUS_MAX_NOTES are counted only.
+void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& detail) noexcept;
+
+// A not-available note for record (its name), unless one is noted already:
+// the first reason found is the one that tells.
+void note_not_available(vireo_reason reason, const NoteDetail& detail) noexcept;
+// Whether a not-available note is held.
+bool status_not_available() noexcept;
+
+// The stored TMin–TMax of an equation: a note when T lies outside. A bound
+// that is not positive is not stored (absent slots read as 0) and not
+// applied. (T reaches the correlations finite and not negative, so an
+// absent TMin is never crossed; the common case costs two comparisons.)
+[[gnu::cold]] void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, double T, double TMin,
+                                      double TMax) noexcept;
+inline void check_range(const CdvPropertyObject& r, const char* minSlot, const char* maxSlot, double T,
+                        double TMin, double TMax) noexcept
+{
+    if (T < TMin) note_outside_range(r, minSlot, T, TMin, TMax);
+    else if (T > TMax && TMax > 0.0) note_outside_range(r, maxSlot, T, TMin, TMax);
+}
+
+// A liquid property evaluated above the record's critical temperature.
+[[gnu::cold]] void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept;
+inline void check_liquid_below_critical(const CdvPropertyObject& r, const char* property, double T) noexcept
+{
+    if (T > r.Tc) note_liquid_above_critical(r, property, T);
+}
+
+// A note on record at the reduced state (Tr, Pr).
+[[gnu::cold]] void note_reduced_state(const CdvPropertyObject& r, std::uint32_t flag, vireo_reason reason, double Tr,
+                                      double Pr) noexcept;
+
+// The text of one note without its flag's name, and of the whole status;
+// snprintf's contract (the length of the whole text is returned).
+std::size_t note_text(const vireo_status_note& note, char* buffer, std::size_t capacity) noexcept;
+std::size_t status_text(const vireo_status& status, char* buffer, std::size_t capacity) noexcept;
+const char* flag_name(std::uint32_t flag) noexcept;
+
+}  // namespace vireo
+
+#endif

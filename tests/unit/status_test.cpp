@@ -1,0 +1,210 @@
+// The status of the last call: which flag each kind of untrustworthy value
+// gets, what its note names, and that a plain value has none.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+vireo_status status_now()
+{
+    vireo_status s{};
+    EXPECT_EQ(vireo_status_get(&s), 1);
+    return s;
+}
+
+// The note with reason, or null.
+const vireo_status_note* find_note(const vireo_status& s, int reason)
+{
+    for (int i = 0; i < s.count; ++i)
+        if (s.notes[i].reason == reason) return &s.notes[i];
+    return nullptr;
+}
+
+std::string status_text()
+{
+    char text[4096];
+    vireo_status_text(text, sizeof text);
+    return text;
+}
+
+class Status : public vireo_test::OnDataSet {
+protected:
+    Status() : OnDataSet("") {}
+};
+
+}  // namespace
+
+TEST_F(Status, LiquidViscosityPastItsRangeIsExtrapolatedWithTheRange)
+{
+    lib_vis_for_phase("Toluene", 532.6, 1.0, "liquid");
+    const vireo_status s = status_now();
+    EXPECT_EQ(s.flags, VIREO_STATUS_EXTRAPOLATED) << status_text();
+    const vireo_status_note* n = find_note(s, VIREO_REASON_OUTSIDE_RANGE);
+    ASSERT_NE(n, nullptr);
+    EXPECT_STREQ(n->record, "Toluene");
+    EXPECT_STREQ(n->item, "VisLiqTMax");
+    EXPECT_EQ(n->value, 532.6);
+    EXPECT_LT(n->low, n->high);
+    EXPECT_LT(n->high, 532.6);
+    EXPECT_NE(status_text().find("above VisLiqTMax"), std::string::npos) << status_text();
+
+    // Inside the range the value is plain, and the earlier flags are gone.
+    lib_vis_for_phase("Toluene", 350.0, 1.0, "liquid");
+    EXPECT_EQ(vireo_status_flags(), 0u) << status_text();
+    EXPECT_EQ(status_text(), "plain");
+}
+
+TEST_F(Status, HeatCapacityRatioAtElevatedReducedPressureIsAMethodLimit)
+{
+    lib_sp_heat_ratio("n-Butane", 437.0, 50.0);
+    const vireo_status s = status_now();
+    EXPECT_TRUE(s.flags & VIREO_STATUS_METHOD_LIMIT) << status_text();
+    const vireo_status_note* n = find_note(s, VIREO_REASON_IDEAL_GAS_RATIO);
+    ASSERT_NE(n, nullptr) << status_text();
+    EXPECT_STREQ(n->record, "n-Butane");
+    EXPECT_GT(n->value, n->high);  // Pr above the largest Pr where Cp - Cv = R holds
+
+    // A gas at 1 atm is near enough ideal.
+    lib_sp_heat_ratio("Nitrogen", 300.0, 1.0);
+    EXPECT_EQ(vireo_status_flags(), 0u) << status_text();
+}
+
+TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
+{
+    struct Case {
+        const char* label;
+        double (*call)();
+        int reason;
+    };
+    const Case cases[] = {
+        {"Z of a liquid given by the gas root", [] { return lib_z_for_phase("Nitrogen", 100.0, 5.0, "liquid"); },
+         VIREO_REASON_GAS_ROOT_FOR_LIQUID},
+        {"Peng-Robinson near the critical point", [] { return lib_z_for_phase("n-Butane", 430.0, 38.0, "gas"); },
+         VIREO_REASON_NEAR_CRITICAL},
+        {"liquid density above Tc", [] { return lib_den_for_phase("Toluene", 600.0, 50.0, "liquid"); },
+         VIREO_REASON_LIQUID_ABOVE_TC},
+        {"ideal-gas Cp where the residual tables have no cell",
+         [] { return lib_cp_for_phase("n-Butane", 437.0, 50.0, "gas"); }, VIREO_REASON_IDEAL_GAS_CP},
+    };
+    for (const Case& c : cases) {
+        c.call();
+        const vireo_status s = status_now();
+        EXPECT_TRUE(s.flags & VIREO_STATUS_METHOD_LIMIT) << c.label << ": " << status_text();
+        EXPECT_NE(find_note(s, c.reason), nullptr) << c.label << ": " << status_text();
+    }
+    // The same Z asked for the gas carries no such note.
+    lib_z_for_phase("Nitrogen", 100.0, 5.0, "gas");
+    EXPECT_EQ(find_note(status_now(), VIREO_REASON_GAS_ROOT_FOR_LIQUID), nullptr);
+}
+
+TEST_F(Status, NotAvailableNamesItsReason)
+{
+    static const std::string longName(200, 'x');
+    struct Case {
+        const char* label;
+        std::function<double()> call;
+        int reason;
+        const char* record;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"unknown fluid", [] { return lib_cond_for_phase("Unobtainium", 300.0, 1.0, "gas"); },
+         VIREO_REASON_UNKNOWN_FLUID, "Unobtainium", ""},
+        {"no name", [] { return lib_mw(nullptr); }, VIREO_REASON_BAD_NAME, "", "no fluid name given"},
+        {"over-long name", [] { return lib_mw(longName.c_str()); }, VIREO_REASON_BAD_NAME,
+         "xxxxxxxxxxxxxxxxxxxxxxxx", "a fluid name longer than 127 characters"},
+        {"T not a number", [] { return lib_cp_for_phase("Water", std::nan(""), 1.0, "gas"); },
+         VIREO_REASON_INVALID_STATE, "", "T"},
+        {"negative P", [] { return lib_hvap("Water", 300.0, -1.0); }, VIREO_REASON_INVALID_STATE, "", "P"},
+        {"no phase word", [] { return lib_den_for_phase("Water", 300.0, 1.0, nullptr); }, VIREO_REASON_PHASE_WORD,
+         "", ""},
+        {"unknown phase word", [] { return lib_den_for_phase("Water", 300.0, 1.0, "solid"); },
+         VIREO_REASON_PHASE_WORD, "", "solid"},
+        {"no stream", [] { return lib_vis_for_stream(nullptr, 300.0, 1.0, "gas"); }, VIREO_REASON_NO_STREAM, "",
+         "no stream given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.call();
+        const vireo_status s = status_now();
+        EXPECT_EQ(s.flags, VIREO_STATUS_NOT_AVAILABLE) << status_text();
+        ASSERT_EQ(s.count, 1) << status_text();
+        EXPECT_EQ(s.notes[0].reason, c.reason);
+        EXPECT_STREQ(s.notes[0].record, c.record);
+        EXPECT_STREQ(s.notes[0].item, c.item);
+    }
+    lib_cond_for_phase("Unobtainium", 300.0, 1.0, "gas");
+    EXPECT_EQ(status_text(), "not available: 'Unobtainium' is not a fluid of the data set");
+}
+
+TEST(StatusBeforeInitialisation, SaysTheLibraryIsNotInitialised)
+{
+    Vireo32_Terminate();
+    EXPECT_EQ(lib_cp_for_phase("Water", 300.0, 1.0, "gas"), -0.001);
+    const vireo_status s = status_now();
+    EXPECT_EQ(s.flags, VIREO_STATUS_NOT_AVAILABLE);
+    ASSERT_EQ(s.count, 1);
+    EXPECT_EQ(s.notes[0].reason, VIREO_REASON_NOT_INITIALISED);
+}
+
+TEST_F(Status, AStreamCompositionThatDoesNotSumToOneIsUsedAndFlagged)
+{
+    char path[128];
+    vh_mem_path("status", path, sizeof path);
+    vh_object_create("status", "feed");
+    vh_object_set_text("status", "feed", "PRIMARY FLUID COMPONENT", "Ethanol");
+    vh_object_create("status", "feed composition");
+    vh_object_set_number("status", "feed composition", "Ethanol", 40.0);
+    vh_object_set_number("status", "feed composition", "Water", 60.0);
+    vh_object_set_text("status", "feed", "composition object", "feed composition");
+    CdvStream* stream = vh_stream_open(path, "feed");
+    ASSERT_NE(stream, nullptr);
+
+    lib_den_for_stream(stream, 300.0, 1.0, "liquid");
+    const vireo_status s = status_now();
+    EXPECT_TRUE(s.flags & VIREO_STATUS_INPUT_ADJUSTED) << status_text();
+    const vireo_status_note* n = find_note(s, VIREO_REASON_COMPOSITION_SUM);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->value, 100.0);
+    EXPECT_NE(status_text().find("sum to 100"), std::string::npos) << status_text();
+
+    vh_stream_close(stream);
+}
+
+TEST_F(Status, TextIsCutToTheBufferAndReportsItsWholeLength)
+{
+    lib_den_for_phase("Toluene", 650.0, 10.0, "liquid");
+    const std::size_t whole = vireo_status_text(nullptr, 0);
+    ASSERT_GT(whole, 40u);
+    EXPECT_EQ(status_text().size(), whole);
+
+    char small[16];
+    std::memset(small, '#', sizeof small);
+    EXPECT_EQ(vireo_status_text(small, sizeof small), whole);
+    EXPECT_EQ(std::strlen(small), sizeof small - 1);
+
+    // One text line per note, the flag's name first.
+    const std::string text = status_text();
+    const vireo_status s = status_now();
+    EXPECT_EQ(static_cast<int>(std::count(text.begin(), text.end(), '\n')), s.count - 1);
+    EXPECT_EQ(text.rfind("method limit: ", 0), 0u) << text;
+
+    // A caller's note whose texts lack a terminator is read within its fields.
+    vireo_status_note note = s.notes[0];
+    std::memset(note.record, 'r', sizeof note.record);
+    std::memset(note.item, 'i', sizeof note.item);
+    char line[1024];
+    EXPECT_GT(vireo_status_note_text(&note, line, sizeof line), 0u);
+    EXPECT_EQ(vireo_status_note_text(nullptr, line, sizeof line), 0u);
+    EXPECT_STREQ(line, "");
+    EXPECT_STREQ(vireo_status_flag_name(VIREO_STATUS_EXTRAPOLATED), "extrapolated");
+    EXPECT_STREQ(vireo_status_flag_name(3u), "");
+    EXPECT_EQ(vireo_status_get(nullptr), 0);
+}
