@@ -306,37 +306,9 @@ void run_list(Session& session, const ListOptions& o)
 // formulas that hold it; with none of these, the nearest names.
 void run_search(Session& session, const SearchOptions& o)
 {
-    const std::string text = lower(o.text);
-    if (text.find_first_not_of(" \t") == std::string::npos) throw UsageError("search: give a text to look for");
-    struct Hit {
-        int score;
-        size_t distance;
-        const Session::Entry* entry;
-    };
-    std::vector<Hit> hits;
-    for (const auto& e : session.entries()) {
-        const std::string name = lower(e.name), cas = lower(e.cas), formula = lower(e.formula);
-        int score = -1;
-        if (name == text || cas == text || formula == text) score = 0;
-        else if (name.rfind(text, 0) == 0) score = 1;
-        else if (name.find(text) != std::string::npos) score = 2;
-        else if ((!cas.empty() && cas.find(text) != std::string::npos) ||
-                 (!formula.empty() && formula.rfind(text, 0) == 0))
-            score = 3;
-        if (score >= 0) hits.push_back({score, 0, &e});
-    }
-    if (hits.empty()) {
-        const size_t limit = std::max<size_t>(2, text.size() / 3);
-        for (const auto& e : session.entries()) {
-            const size_t d = edit_distance_ignoring_case(text, e.name);
-            if (d <= limit) hits.push_back({4, d, &e});
-        }
-    }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        return a.score != b.score ? a.score < b.score : a.distance < b.distance;
-    });
+    if (o.text.find_first_not_of(" \t") == std::string::npos) throw UsageError("search: give a text to look for");
     constexpr size_t kShown = 25;
-    if (hits.size() > kShown) hits.resize(kShown);
+    const auto hits = session.names().search(o.text, kShown);
     if (o.out.json) {
         fmt::print("[\n");
         for (size_t i = 0; i < hits.size(); ++i) {

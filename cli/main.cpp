@@ -25,14 +25,19 @@ namespace {
 
 void add_fluid(CLI::App* command, FluidArgument& fluid)
 {
-    command->add_option("FLUID", fluid.name, "a fluid of the data set (component, mixture, class, utility)");
+    command->add_option("FLUID", fluid.name,
+                        "a fluid of the data set (component, mixture, class, utility): its name in any case, "
+                        "its CAS number or its formula");
     command->add_option("--stream", fluid.stream, "a stream file (TOML) in place of FLUID");
 }
 
 void add_state(CLI::App* command, std::string& T, std::string& P, bool required)
 {
-    command->add_option("-T", T, "temperature: a number in K, or with a unit (\"80 DEG C\")")->required(required);
-    command->add_option("-P", P, "pressure: a number in atm, or with a unit (\"150 PSIA\")")->required(required);
+    command->add_option("-T", T, "temperature: a number in K, or with a unit (\"27 C\", \"80 DEG C\", \"212 F\")")
+        ->required(required);
+    command->add_option("-P", P, "pressure: a number in atm, or with a unit (\"300 kPa\", \"150 PSIA\"; gauge: "
+                                 "\"5 barg\", \"50 psig\", relative to 1 atm)")
+        ->required(required);
 }
 
 void add_digits(CLI::App* command, OutputOptions& out)

@@ -142,7 +142,8 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
 // no one range applies.
 void Evaluator::load_ranges()
 {
-    if (mixture_) return;
+    char basis[128] = {};
+    if (mixture_ || (fluid_.stream && comp_get_composition_for_stream(fluid_.stream, basis) == 1)) return;
     char path[256] = {};
     lib_prop_init_get_pxprop_file_name(path);
     const std::string liquid = out_text(lib_comp_get_corsp_liq, fluid_.name);

@@ -272,14 +272,17 @@ std::unique_ptr<SweepPlot> sweep_plot(const Evaluator& e, const Sweep& s, const 
     }
     if (panels.empty()) throw UsageError("--plot: choose at least one numeric property with --props");
     auto plot = std::make_unique<SweepPlot>(file, title, x_label, std::move(panels));
+    // A stream's saturation and critical values are its primary fluid's.
+    const std::string whose = fluid.is_stream() ? " (" + fluid.name + ")" : "";
+    auto mark = [&](std::string_view key, const char* name, std::optional<double> value) {
+        if (value) plot->mark_all({u.value(key, *value), fmt::format("{} {}{}", name, state_text(u, key, *value), whose)});
+    };
     if (s.over_T) {
-        if (const auto tsat = e.saturation_temperature(s.fixed))
-            plot->mark_all({u.value("T", *tsat), "Tsat " + state_text(u, "T", *tsat)});
-        if (e.critical().Tc && !e.is_mixture()) plot->mark_all({u.value("T", *e.critical().Tc), "Tc " + state_text(u, "T", *e.critical().Tc)});
+        mark("T", "Tsat", e.saturation_temperature(s.fixed));
+        if (!e.is_mixture()) mark("T", "Tc", e.critical().Tc);
     } else {
-        if (const auto psat = e.saturation_pressure(s.fixed))
-            plot->mark_all({u.value("P", *psat), "Psat " + state_text(u, "P", *psat)});
-        if (e.critical().Pc && !e.is_mixture()) plot->mark_all({u.value("P", *e.critical().Pc), "Pc " + state_text(u, "P", *e.critical().Pc)});
+        mark("P", "Psat", e.saturation_pressure(s.fixed));
+        if (!e.is_mixture()) mark("P", "Pc", e.critical().Pc);
     }
     return plot;
 }

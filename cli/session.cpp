@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -22,23 +24,6 @@ namespace {
 // The in-memory data set that holds the streams read from stream files.
 constexpr const char* kMemoryDataSet = "vireo-cli";
 constexpr double kNotAvailable = -0.001;
-
-// Levenshtein distance, one row at a time.
-size_t edit_distance(const std::string& a, const std::string& b)
-{
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
 
 std::string stream_error(const std::string& file, const std::string& what)
 {
@@ -93,52 +78,9 @@ void set_slot(const std::string& file, const std::string& object, const std::str
     if (!ok) throw Failure(stream_error(file, fmt::format("the host refused slot '{}'", slot)));
 }
 
-std::string trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 }  // namespace
 
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-std::string quoted_list(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
-        out += "'" + names[i] + "'";
-    }
-    return out;
-}
-
-size_t edit_distance_ignoring_case(const std::string& a, const std::string& b)
-{
-    return edit_distance(lower(a), lower(b));
-}
-
-std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates)
-{
-    const std::string target = lower(name);
-    const size_t limit = std::max<size_t>(2, target.size() / 3);
-    std::vector<std::pair<size_t, std::string>> scored;
-    for (const auto& candidate : candidates) {
-        const size_t d = edit_distance(target, lower(candidate));
-        if (d <= limit) scored.emplace_back(d, candidate);
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> out;
-    for (size_t i = 0; i < scored.size() && i < 3; ++i) out.push_back(scored[i].second);
-    return out;
-}
-
-Session::Session(const DataSetChoice& choice) : mode_(choice.mode)
+Session::Session(const DataSetChoice& choice) : mode_(choice.mode), names_("")
 {
     if (!choice.file.empty()) point_settings_at(choice);
     Vireo32_Initialize();
@@ -146,6 +88,7 @@ Session::Session(const DataSetChoice& choice) : mode_(choice.mode)
     char path[256] = {};
     lib_prop_init_get_pxprop_file_name(path);
     path_ = path;
+    names_ = NameIndex(path_);
     if (path_.empty() || vh_dataset_object_count(path_.c_str()) <= 0) {
         Vireo32_Terminate();
         throw Failure(fmt::format("no objects in the data set at '{}' ({} mode)", path_, mode_));
@@ -205,57 +148,9 @@ std::vector<std::string> Session::object_names() const
     return names;
 }
 
-const std::vector<Session::Entry>& Session::entries() const
-{
-    if (entries_read_) return entries_;
-    entries_read_ = true;
-    const char* path = path_.c_str();
-    for (const auto& name : object_names()) {
-        Entry e{name, {}, {}};
-        // Only the record's own slots: an object that inherits its parent's
-        // formula is not another fluid of that formula.
-        const int n = vh_object_slot_count(path, name.c_str());
-        for (int i = 0; i < n; ++i) {
-            char slot[64] = {};
-            if (!vh_object_slot_name(path, name.c_str(), i, slot, sizeof slot)) continue;
-            std::string* field = std::strcmp(slot, "CAS") == 0 ? &e.cas : std::strcmp(slot, "Chem Form") == 0 ? &e.formula : nullptr;
-            char text[256] = {};
-            if (field && vh_object_get_text(path, name.c_str(), slot, text, sizeof text)) *field = trimmed(text);
-        }
-        entries_.push_back(std::move(e));
-    }
-    return entries_;
-}
-
 std::string Session::resolve_name(const std::string& typed, const std::string& what) const
 {
-    if (!typed.empty() && vh_object_slot_count(path_.c_str(), typed.c_str()) >= 0) return typed;
-    const std::string text = trimmed(typed);
-    const std::string folded = lower(text);
-    // By name without regard to case, then by CAS number, then by formula
-    // (as written, then without regard to case).
-    const std::vector<std::pair<const char*, std::function<bool(const Entry&)>>> tests = {
-        {"name", [&](const Entry& e) { return lower(e.name) == folded; }},
-        {"CAS number", [&](const Entry& e) { return !e.cas.empty() && e.cas == text; }},
-        {"formula", [&](const Entry& e) { return !e.formula.empty() && e.formula == text; }},
-        {"formula", [&](const Entry& e) { return !e.formula.empty() && lower(e.formula) == folded; }},
-    };
-    for (const auto& [kind, test] : tests) {
-        std::vector<std::string> found;
-        for (const auto& e : entries())
-            if (test(e)) found.push_back(e.name);
-        if (found.size() == 1) return found.front();
-        if (found.size() > 1)
-            throw UsageError(fmt::format("'{}' is the {} of {} fluids: {}; name one ('vireo search {}' shows them)",
-                                         typed, kind, found.size(), quoted_list(found), text));
-    }
-    std::vector<std::string> fluids;
-    for (const auto& candidate : object_names())
-        if (lib_mw(candidate.c_str()) > 0 || lib_comp_is_zak_fluid(candidate.c_str())) fluids.push_back(candidate);
-    const auto suggestions = nearest_names(text, fluids);
-    if (suggestions.empty())
-        throw UsageError(fmt::format("no {} named '{}' in the data set; 'vireo search TEXT' finds names", what, typed));
-    throw UsageError(fmt::format("no {} named '{}'; did you mean {}?", what, typed, quoted_list(suggestions)));
+    return names_.resolve(typed, what);
 }
 
 Fluid Session::named_fluid(const std::string& name) const
@@ -272,7 +167,17 @@ Fluid Session::stream_fluid(const std::string& file)
 {
     toml::table root;
     try {
-        root = toml::parse_file(file);
+        // Read once, checked for nesting the parser's recursion could not
+        // take (as the host checks every file it reads), then parsed.
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw UsageError(stream_error(file, "cannot be opened"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        unsigned line = 0;
+        if (vh_toml_too_deep(text.data(), text.size(), &line))
+            throw UsageError(stream_error(file, fmt::format("line {}: nests tables, arrays or dotted keys more than "
+                                                            "{} levels deep",
+                                                            line, VH_TOML_MAX_NESTING)));
+        root = toml::parse(text, file);
     } catch (const toml::parse_error& e) {
         throw UsageError(stream_error(file, fmt::format("line {}: {}", e.source().begin.line, e.description())));
     }

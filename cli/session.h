@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fluid.h"
+#include "names.h"
 #include "vireo32.h"
 
 namespace vireo_cli {
@@ -38,11 +39,8 @@ public:
     // The data set's own name for what the user typed (as named_fluid).
     std::string resolve_name(const std::string& typed, const std::string& what = "fluid") const;
 
-    // Every object with its CAS number and formula, read once.
-    struct Entry {
-        std::string name, cas, formula;
-    };
-    const std::vector<Entry>& entries() const;
+    // The names, CAS numbers and formulas of the data set's objects.
+    const NameIndex& names() const { return names_; }
     // The stream of a stream file; UsageError when the file is malformed or
     // names unknown fluids.
     Fluid stream_fluid(const std::string& file);
@@ -62,16 +60,7 @@ private:
     };
     LinkDirectory link_dir_;
     std::vector<CdvStream*> streams_;
-    mutable std::vector<Entry> entries_;
-    mutable bool entries_read_ = false;
+    NameIndex names_;
 };
-
-// Up to three names nearest `name` (case-insensitive edit distance), nearest first.
-std::vector<std::string> nearest_names(const std::string& name, const std::vector<std::string>& candidates);
-// Case-insensitive edit distance.
-size_t edit_distance_ignoring_case(const std::string& a, const std::string& b);
-std::string lower(std::string s);
-// 'a', 'b' or 'c'
-std::string quoted_list(const std::vector<std::string>& names);
 
 }  // namespace vireo_cli

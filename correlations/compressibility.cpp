@@ -40,11 +40,14 @@ constexpr double RK_OMEGA_B = 0.08664;
 // solver's repeated-root rule would give the near-zero root instead.
 double z_root(double a, double b, double c) { return largest_real_root(a, b, c, solve_cubic(a, b, c)); }
 
-// Z of the Peng-Robinson cubic Z³ − (1 − B)Z² + (A − 3B² − 2B)Z − (AB − B² − B³) = 0.
+}  // namespace
+
 double peng_robinson_root(double A, double B)
 {
     return z_root(B - 1.0, A - 2.0 * B - 3.0 * B * B, B * (B * B + B - A));
 }
+
+namespace {
 
 // Z of the Redlich-Kwong cubic Z³ − Z² + (A − B − B²)Z − AB = 0.
 double redlich_kwong_root(double A, double B) { return z_root(-1.0, A - B * (1.0 + B), -A * B); }
@@ -98,13 +101,18 @@ void pr_pure_coefficients(const CdvPropertyObject& r, double T, double P, double
 {
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
-    const double s = 1.0 + kappa(r.Omega) * (1.0 - prop_pow(Tr, 0.5));
-    const double alpha = s * s;
+    const double alpha = peng_robinson_alpha(Tr, r.Omega);
     *A = PR_OMEGA_A * Pr * alpha / (Tr * Tr);
     *B = PR_OMEGA_B * Pr / Tr;
 }
 
 }  // namespace
+
+double peng_robinson_alpha(double Tr, double omega)
+{
+    const double s = 1.0 + kappa(omega) * (1.0 - prop_pow(Tr, 0.5));
+    return s * s;
+}
 
 double z_pure(CdvPropertyObject& r, double T, double P)
 {

@@ -12,6 +12,14 @@ double z_dispatch(CdvPropertyObject& record, double T, double P, const char* pha
 double z_pure(CdvPropertyObject& record, double T, double P);
 double z_mixture(CdvPropertyObject& record, double T, double P);
 
+// Peng and Robinson (1976), eq. 17 and 18: α = (1 + κ·(1 − Tr^(1/2)))² with
+// κ = 0.37464 + 1.54226·ω − 0.26992·ω².
+double peng_robinson_alpha(double Tr, double omega);
+// The compressibility factor of the Peng-Robinson cubic (Peng and Robinson
+// 1976, eq. 5), Z³ − (1 − B)Z² + (A − 3B² − 2B)Z − (AB − B² − B³) = 0, with
+// A = 0.45724·α·Pr/Tr² and B = 0.07780·Pr/Tr: its largest real root.
+double peng_robinson_root(double A, double B);
+
 }  // namespace vireo
 
 #endif

@@ -46,16 +46,14 @@ double positive_or_not_available(double k) { return k > 0.0 ? k : NOT_AVAILABLE;
 
 double w_per_m_k_to_cal(double k) { return convert_units(k, UNIT_W_PER_M_K, UNIT_CAL_PER_CM_S_K); }
 
-// (Tc·M³ / Pc⁴)^(1/6), the Stiel–Thodos γ in the units of its arguments.
+}  // namespace
+
 double stiel_thodos_gamma(double Tc, double M, double Pc)
 {
     return prop_pow(Tc * M * M * M / (Pc * Pc * Pc * Pc), ONE_SIXTH);
 }
 
-// Mason and Saxena's temperature function of the translational conductivity.
 double translational_f(double Tr) { return std::exp(0.0464 * Tr) - std::exp(-0.2412 * Tr); }
-
-}  // namespace
 
 double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
 {
@@ -79,8 +77,13 @@ double cond_liq_pure(CdvPropertyObject& r, double T, double P)
     else
         return NOT_AVAILABLE;
     k = w_per_m_k_to_cal(k);
+    return positive_or_not_available(k * missenard_pressure_ratio(Tr, Pr));
+}
+
+double missenard_pressure_ratio(double Tr, double Pr)
+{
     const double Q = cond_liq_pressure_factor(Tr, Pr);
-    return positive_or_not_available(k * (1.0 + Q * prop_pow(Pr, MISSENARD_PR_EXPONENT)));
+    return 1.0 + Q * prop_pow(Pr, MISSENARD_PR_EXPONENT);
 }
 
 double cond_liq_pressure_factor(double Tr, double Pr)

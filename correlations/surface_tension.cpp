@@ -15,12 +15,14 @@ double st_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
                            {st_mixture, st_pure, Corresponding::liquid}});
 }
 
+double reduced_power_form(double A, double T, double Ts, double n) { return A * prop_pow(1.0 - T / Ts, n); }
+
 double st_pure(CdvPropertyObject& r, double T, double /*P*/)
 {
     if (!r.IsValid()) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "surface tension", T);
     check_range(r, "SfTnTMin", "SfTnTMax", T, r.SfTnTMin, r.SfTnTMax);
-    const double sigma = r.SfTnA * prop_pow(1.0 - T / r.SfTnTs, r.SfTnn);
+    const double sigma = reduced_power_form(r.SfTnA, T, r.SfTnTs, r.SfTnn);
     return sigma > 0.0 ? sigma : NOT_AVAILABLE;
 }
 

@@ -22,11 +22,13 @@ double hvap_pure(CdvPropertyObject& r, double T)
     if (std::isnan(x)) return NOT_AVAILABLE;  // T = HvapTh = 0
     if (x <= 0.0) return 0.0;                  // at or above the temperature where it vanishes
     check_range(r, "HvapTMin", "HvapTMax", T, r.HvapTMin, r.HvapTMax);
-    const double kjPerKg = r.HvapA * prop_pow(x, r.Hvapn) / M * GRAMS_PER_KILOGRAM;
+    const double kjPerKg = watson_hvap(r.HvapA, x, r.Hvapn) / M * GRAMS_PER_KILOGRAM;
     return convert_units(kjPerKg, UNIT_KJ_PER_KG, UNIT_CAL_PER_G);
 }
 
 }  // namespace
+
+double watson_hvap(double A, double tau, double n) { return A * prop_pow(tau, n); }
 
 double hvap_record(CdvPropertyObject& r, double T, double P)
 {

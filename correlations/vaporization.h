@@ -21,6 +21,11 @@ double hvap_record(CdvPropertyObject& record, double T, double P);
 // not available when a member is not valid or has no value. Unchecked:
 // hvap_record tests it.
 double hvap_mixture(CdvPropertyObject& mixture, double T, double P);
+// A·τ^n with τ = 1 − T/Th: Watson's (1943) temperature dependence of the heat
+// of vaporization, ΔHv2 = ΔHv1·((1 − Tr2)/(1 − Tr1))^0.38 (Poling, Prausnitz
+// and O'Connell 2001, chapter 7), in the form of Yaws' tables with A and n
+// fitted and Th near Tc.
+double watson_hvap(double A, double tau, double n);
 // LATENT_HEAT_FACTOR × hvap_record, whatever its value.
 double lat_record(CdvPropertyObject& record, double T, double P);
 

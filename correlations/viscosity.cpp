@@ -22,18 +22,28 @@ constexpr double ONE_SIXTH = 1.0 / 6.0;
 // lower temperature limit.
 constexpr double VIS_LIQ_TMIN_FRACTION = 0.5;
 
-// Lucas (1981): the compressed-liquid viscosity relative to the saturated
-// one, at reduced temperature Tr, reduced pressure rise dPr = (P − Ps)/Pc and
-// acentric factor omega.
+}  // namespace
+
+double lucas_A(double Tr) { return 0.9991 - 0.0004674 / (1.0523 * prop_pow(Tr, -0.03877) - 1.0513); }
+
+double lucas_C(double Tr)
+{
+    return -0.07921 + 2.1616 * Tr - 13.404 * Tr * Tr + 44.1706 * Tr * Tr * Tr - 84.8291 * Tr * Tr * Tr * Tr
+           + 96.1209 * Tr * Tr * Tr * Tr * Tr - 59.8127 * Tr * Tr * Tr * Tr * Tr * Tr
+           + 15.6719 * Tr * Tr * Tr * Tr * Tr * Tr * Tr;
+}
+
+double lucas_D(double Tr) { return 0.3257 / prop_pow(1.0039 - prop_pow(Tr, 2.573), 0.2906) - 0.2086; }
+
 double lucas_factor(double Tr, double dPr, double omega)
 {
-    const double A = 0.9991 - 0.0004674 / (1.0523 * prop_pow(Tr, -0.03877) - 1.0513);
-    const double C = -0.07921 + 2.1616 * Tr - 13.404 * Tr * Tr + 44.1706 * Tr * Tr * Tr
-                     - 84.8291 * Tr * Tr * Tr * Tr + 96.1209 * Tr * Tr * Tr * Tr * Tr
-                     - 59.8127 * Tr * Tr * Tr * Tr * Tr * Tr + 15.6719 * Tr * Tr * Tr * Tr * Tr * Tr * Tr;
-    const double D = 0.3257 / prop_pow(1.0039 - prop_pow(Tr, 2.573), 0.2906) - 0.2086;
+    const double A = lucas_A(Tr);
+    const double C = lucas_C(Tr);
+    const double D = lucas_D(Tr);
     return (1.0 + D * prop_pow(dPr / 2.118, A)) / (1.0 + C * omega * dPr);
 }
+
+namespace {
 
 // The reduced dipole moment of Reichenberg's polarity corrections, with Pc in
 // bar and the dipole moment in debye.

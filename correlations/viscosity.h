@@ -24,15 +24,26 @@ double vis_dispatch(CdvPropertyObject& record, double T, double P, const char* p
 // when exactly 0. P is not used.
 double vis_liq_saturated(CdvPropertyObject& record, double T, double P);
 double vis_liq_pure(CdvPropertyObject& record, double T, double P);
+// Lucas (1981): the compressed-liquid viscosity over the saturated one at
+// reduced temperature Tr, reduced pressure rise dPr = (P − Ps)/Pc and acentric
+// factor omega, (1 + D·(ΔPr/2.118)^A) / (1 + C·ω·ΔPr), with Lucas' A, C and D
+// in Tr (Reid, Prausnitz and Poling 1987, chapter 9).
+double lucas_factor(double Tr, double dPr, double omega);
+double lucas_A(double Tr);
+double lucas_C(double Tr);
+double lucas_D(double Tr);
 // exp(Σ x_i·ln η_i) over the members with a positive viscosity.
 double vis_liq_mixture(CdvPropertyObject& mixture, double T, double P);
 // A + B·T + C·T², micropoise; -0.001 when exactly 0. P is not used.
 double vis_gas_low_pressure(CdvPropertyObject& record, double T, double P);
-// Reichenberg's η/η0 at (Tr, Pr) with polarity factor Q; no factor where his
-// C or D overflows (reduced temperatures somewhat below 1).
+// Reichenberg's (1975) dense-gas factor η/η° = 1 + Q·A·Pr^1.5 / (B·Pr + (1 +
+// C·Pr^D)^−1) at (Tr, Pr), with A, B, C and D in Tr and the polarity factor
+// Q = 1 − 5.655·μr (Reid, Prausnitz and Poling 1987, chapter 9); no factor
+// where his C or D overflows (reduced temperatures somewhat below 1).
 std::optional<double> vis_gas_pressure_factor(double Tr, double Pr, double Q);
 double vis_gas_pure(CdvPropertyObject& record, double T, double P);
-// Reichenberg's mixing rule, poise.
+// Reichenberg's (1974, 1977) low-pressure mixing rule (Reid, Prausnitz and
+// Poling 1987, eq. 9-5.13 to 9-5.15), poise.
 double vis_gas_low_pressure_mixture(CdvPropertyObject& mixture, double T, double P);
 double vis_gas_mixture(CdvPropertyObject& mixture, double T, double P);
 

@@ -111,7 +111,7 @@ class BuildWithLibrary(build_ext):
 # The evaluation, labels and report text the command and the package share:
 # built from the source tree with a private prefix, else the installed
 # static archive (lib/libvireo_report.a, headers in include/vireoreport).
-SHARED_SOURCES = ["properties.cpp", "report_text.cpp", "units.cpp", "quantity.cpp", "format.cpp"]
+SHARED_SOURCES = ["properties.cpp", "report_text.cpp", "units.cpp", "quantity.cpp", "format.cpp", "names.cpp"]
 
 setup(
     version=VERSION,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "names.h"
 #include "properties.h"
 #include "report_text.h"
 #include "units.h"
@@ -548,6 +549,15 @@ PYBIND11_MODULE(_vireo, m)
           py::arg("name"), py::arg("stream").none(true), py::arg("label"), py::arg("T"), py::arg("P"),
           py::arg("phase").none(true), py::arg("si"), py::arg("units"), py::arg("digits"));
     m.def("plot_marks", &plot_marks);
+    py::class_<vireo_cli::NameIndex>(m, "NameIndex")
+        .def(py::init<std::string>())
+        .def("resolve", [](const vireo_cli::NameIndex& index, const std::string& typed) { return index.resolve(typed); })
+        .def("search", [](const vireo_cli::NameIndex& index, const std::string& text, std::size_t limit) {
+            py::list hits;
+            for (const auto& h : index.search(text, limit))
+                hits.append(py::make_tuple(h.entry->name, h.entry->cas, h.entry->formula, h.score < 4));
+            return hits;
+        });
     m.def("mw", [](const std::string& name) { return lib_mw(name.c_str()); });
     m.def("stream_mw", [](const StreamHandle& s) { return lib_mw_for_stream(s.get()); });
     m.def("composition_basis", &composition_basis);

@@ -85,11 +85,24 @@ def test_bad_property_arguments(lib, call, error, text):
 def test_unknown_and_mistyped_fluid_names(lib):
     with pytest.raises(vireo.UnknownFluid, match="Unobtainium"):
         lib.fluid("Unobtainium")
-    with pytest.raises(vireo.UnknownFluid):
-        lib.fluid("water")                              # names compare with regard to case
+    with pytest.raises(vireo.UnknownFluid, match="did you mean 'Toluene'"):
+        lib.fluid("Tolune")
+    with pytest.raises(vireo.UnknownFluid, match="o-Xylene"):
+        lib.fluid("C8H10")                              # a formula of four fluids
     with pytest.raises(TypeError, match="str"):
         lib.fluid(7)
     with pytest.raises(TypeError):
         lib.corresponding_gas(None)
     with pytest.raises(ValueError):
         lib.in_out_phase("Water", -1.0, 1.0, 300.0, 1.0)
+
+
+def test_data_set_nested_too_deep_is_refused_with_a_message(tmp_path, caplog):
+    # 20,000 dotted parts once overflowed the parser's stack and took the
+    # interpreter down; the file is now refused before it is parsed.
+    data_set = tmp_path / "pxprop.toml"
+    data_set.write_text("[Water]\nMolWt = 18.015\n" + ".".join(["a"] * 20000) + " = 1\n")
+    with caplog.at_level("WARNING"), vireo.Library(data_set=data_set) as library:
+        assert library.components() == []
+    assert any("nests tables, arrays or dotted keys more than 32 levels deep" in r.getMessage()
+               for r in caplog.records)

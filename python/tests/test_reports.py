@@ -30,6 +30,18 @@ def test_report_is_the_commands(lib, fluid, T, P):
     assert lib.fluid(fluid).report(T, P) + "\n" == command
 
 
+def test_names_as_users_write_them(lib):
+    for typed in ("toluene", "TOLUENE", "108-88-3", "C7H8"):
+        assert lib.fluid(typed).name == "Toluene"
+    stream = lib.stream("natural gas", composition={"methane": 0.7, "74-84-0": 0.3})
+    assert stream.primary == "Natural Gas" and stream.composition == {"Methane": 0.7, "Ethane": 0.3}
+    found = lib.search("xylene")
+    assert {m.name for m in found} >= {"o-Xylene", "m-Xylene", "p-Xylene"} and not any(m.near for m in found)
+    assert lib.search("108-88-3")[0].name == "Toluene"
+    near = lib.search("tolune")
+    assert near[0].name == "Toluene" and near[0].near
+
+
 def test_report_labels_and_units(lib):
     text = lib.fluid("Water").report(300.0, 1.0, units="T=C,P=bar")
     assert "T = 26.85 C, P = 1.01325 bar" in text.splitlines()[0]
@@ -42,6 +54,7 @@ def test_report_labels_and_units(lib):
 
 
 def test_plots_mark_what_the_command_marks(lib, tmp_path):
+    # The picture is kept as a test artefact, to be looked at.
     import matplotlib
     matplotlib.use("Agg")
     figure = lib.fluid("Toluene").plot(np.linspace(250, 650, 81), 1.0, props=["density", "surface_tension", "hvap"])
@@ -55,7 +68,9 @@ def test_plots_mark_what_the_command_marks(lib, tmp_path):
     assert all(l is not None and "outside the stored range" in [t.get_text() for t in l.get_texts()] for l in legends)
     density = axes[0].lines[0].get_ydata()
     assert np.isfinite(density).all()
-    figure.savefig(tmp_path / "toluene.png")
+    figure.savefig(os.path.join(os.environ.get("VIREO_TEST_ARTEFACTS", str(tmp_path)), "python-toluene-T.png"))
+    table = lib.table("Toluene", T=[300.0, 350.0], P=1.0, props=["density"])
+    assert table.attrs["fluid"] == "Toluene"
     stream = lib.stream("Water")
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")

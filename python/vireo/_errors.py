@@ -10,10 +10,11 @@ class LibraryError(VireoError, RuntimeError):
 
 
 class UnknownFluid(VireoError, LookupError):
-    """The name is not an object of the data set."""
+    """The name is not an object of the data set, or names several (the
+    message lists the candidates or the nearest names)."""
 
-    def __init__(self, name, data_set):
-        super().__init__(f"{name!r} is not a fluid of the data set {data_set}")
+    def __init__(self, name, data_set, reason=None):
+        super().__init__(reason or f"{name!r} is not a fluid of the data set {data_set}")
         self.name = name
 
 

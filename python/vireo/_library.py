@@ -26,6 +26,7 @@ MAX_MEMBERS = 25
 InOutPhase = namedtuple("InOutPhase", "inlet outlet corresponding")
 SatOutPhase = namedtuple("SatOutPhase", "outlet corresponding")
 Saturation = namedtuple("Saturation", "saturated tsat psat")
+Match = namedtuple("Match", "name cas formula near")
 
 _open_lock = threading.Lock()
 _open_library = None  # the one open Library of this process
@@ -90,6 +91,7 @@ class Library:
             _open_library = self
         self._open = True
         self._objects = set(_vireo.dataset_objects(self.data_set))
+        self._names = _vireo.NameIndex(self.data_set)
         self._relay_messages()
 
     # ---- lifecycle ----
@@ -161,10 +163,25 @@ class Library:
     # ---- fluids and streams ----
 
     def _known(self, name):
+        """The data set's own name for a name as a user writes it: without
+        regard to case, a CAS number or a formula, as the command takes it."""
         fluid_name(name)
-        if name not in self._objects:
-            raise UnknownFluid(name, self.data_set_file)
-        return name
+        if name in self._objects:
+            return name
+        try:
+            return self._names.resolve(name)
+        except ValueError as refused:
+            raise UnknownFluid(name, self.data_set_file, str(refused)) from None
+
+    def search(self, text, limit=25):
+        """Fluids whose name, CAS number or formula holds text, best first (as
+        `vireo search`): a list of Match(name, cas, formula, near), near True
+        where nothing held the text and the nearest names are given."""
+        self._check_open()
+        if not isinstance(text, str):
+            raise TypeError(f"search takes a str, not {type(text).__name__}")
+        return [Match(name, cas or None, formula or None, not held)
+                for name, cas, formula, held in self._names.search(text, int(limit))]
 
     def fluid(self, name):
         """The Fluid of a component, class, utility or mixture of the data set."""
@@ -179,7 +196,7 @@ class Library:
         molecular_weight: g/mol, the stream's "MOLECULAR WEIGHT" (None: the
         fluid's own)."""
         self._check_open()
-        self._known(primary)
+        primary = self._known(primary)
         if basis not in ("mole", "mass"):
             raise ValueError(f"basis must be 'mole' or 'mass', not {basis!r}")
         if composition is not None:
@@ -203,7 +220,7 @@ class Library:
             raise ValueError(f"a composition holds at most {MAX_MEMBERS} members; got {len(composition)}")
         checked = {}
         for member, fraction in composition.items():
-            self._known(member)
+            member = self._known(member)
             if isinstance(fraction, bool) or not isinstance(fraction, (int, float, np.number)):
                 raise TypeError(f"the fraction of {member!r} must be a number, not {type(fraction).__name__}")
             if not (math.isfinite(fraction) and fraction >= 0):

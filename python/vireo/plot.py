@@ -86,6 +86,10 @@ def sweep(source, T, P, props=None, phase=None, axes=None):
     word = phase_word(phase)
     phases = np.asarray(table["phase"])
     marks = _vireo.plot_marks(source._phase_fluid(), [_KEYS.get(n, n) for n in names], over_T, fixed)
+    stream = source._stream_handle() is not None
+    if stream and source.composition:
+        marks["ranges"] = {}  # a composition of its own: its members' ranges, no single one
+    whose = f" ({source._phase_fluid()})" if stream else ""
 
     shown = [n for n in names if np.isfinite(np.asarray(table[n], dtype=float)).any()]
     for name in names:
@@ -136,7 +140,7 @@ def sweep(source, T, P, props=None, phase=None, axes=None):
                                                                           "Tc" if over_T else "Pc")):
             if value is not None and x.min() <= value <= x.max():
                 axis.axvline(value, color="#1f5fbf", linestyle="--", linewidth=1)
-                axis.annotate(f"{label} {value:.5g} {x_unit}", (value, 0.97), xycoords=("data", "axes fraction"),
+                axis.annotate(f"{label} {value:.5g} {x_unit}{whose}", (value, 0.97), xycoords=("data", "axes fraction"),
                               rotation=90, fontsize=7, color="#1f5fbf", ha="right", va="top")
         unit = source._library_units().get(name, "")
         axis.set_ylabel(_LABELS.get(name, name) + (f" [{unit}]" if unit and unit != "-" else ""))

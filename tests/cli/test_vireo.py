@@ -415,6 +415,20 @@ class LongWork(unittest.TestCase):
                 self.assertEqual(closed.returncode, 1)
                 self.assertIn("cannot write to standard output", closed.stderr)
 
+    def test_sigterm_stops_as_ctrl_c_does(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "rows.csv")
+            proc = subprocess.Popen([VIREO, "table", "Water", "--T", "300:600:5000000", "-P", "1", "--csv", "-o", path],
+                                    stderr=subprocess.PIPE, text=True)
+            time.sleep(0.5)
+            proc.terminate()
+            _, err = proc.communicate(timeout=60)
+            self.assertEqual(proc.returncode, 128 + signal.SIGTERM, err)
+            with open(path) as f:
+                text = f.read()
+            self.assertTrue(text.endswith("\n"))
+            self.assertEqual(len({len(row) for row in csv.reader(io.StringIO(text))}), 1)
+
     def test_interrupted_table_leaves_whole_rows(self):
         args = ["table", "Water", "--T", "300:600:5000000", "-P", "1", "--csv", "--props", "den,vis"]
         with tempfile.TemporaryDirectory() as tmp:
@@ -568,6 +582,15 @@ class Streams(unittest.TestCase):
             self.assertIsNone(shown["stream"]["composition"])
             self.assertEqual(shown["fluid"]["name"], "Nitrogen")
 
+    def test_member_and_primary_names_as_users_write_them(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            path = self.write(tmp, '"PRIMARY FLUID COMPONENT" = "natural gas"\n["composition object"]\n'
+                                   '"methane" = 0.7\n"74-84-0" = 0.3\n')
+            got = vireo_json("props", "--stream", path, "-T", "300", "-P", "10", "--phase", "gas", "--json")
+            want = probe("stream", "Natural Gas", 300, 10, "gas", "Methane", 0.7, "Ethane", 0.3)
+            self.assertEqual(got["fluid"], "Natural Gas")
+            self.assertEqual(got["properties"]["den"]["value"], want["den"])
+
     def test_malformed_stream_files(self):
         cases = [
             ('"MOLECULAR WEIGHT" = 20\n', "PRIMARY FLUID COMPONENT"),
@@ -575,6 +598,8 @@ class Streams(unittest.TestCase):
             ('"PRIMARY FLUID COMPONENT" = "Methane"\n["composition object"]\n"Ethan" = 1.0\n', "'Ethane'"),
             ('"PRIMARY FLUID COMPONENT" = "Methane"\n["composition object"]\n"Ethane" = "lots"\n', "Ethane"),
             ('"PRIMARY FLUID COMPONENT" = \n', "line 1"),
+            ('"PRIMARY FLUID COMPONENT" = "Methane"\n' + ".".join(["a"] * 20000) + " = 1\n",
+             "line 2: nests tables, arrays or dotted keys more than 32 levels deep"),
         ]
         with tempfile.TemporaryDirectory() as tmp:
             for text, message in cases:

@@ -1,0 +1,268 @@
+// The correlations against independent published worked examples: the
+// handbook's inputs go in, and the intermediate values and the result come out
+// as the example prints them (within half a unit of the last printed digit).
+// Each method is a table of cases, so that a further published example is one
+// more row.
+//
+// Sources:
+//   [PPO]  Poling, B.E., Prausnitz, J.M., O'Connell, J.P., The Properties of
+//          Gases and Liquids, 5th ed., McGraw-Hill, 2001.
+//   [RPP]  Reid, R.C., Prausnitz, J.M., Poling, B.E., The Properties of Gases
+//          and Liquids, 4th ed., McGraw-Hill, 1987.
+//   [SVA]  Smith, J.M., Van Ness, H.C., Abbott, M.M., Introduction to Chemical
+//          Engineering Thermodynamics, 7th ed., McGraw-Hill, 2005.
+//   [PR]   Peng, D.-Y., Robinson, D.B., A New Two-Constant Equation of State,
+//          Ind. Eng. Chem. Fundam. 15 (1976) 59-64; the n-hexane state as the
+//          documentation of the `thermo` package (C. Bell, MIT licence) solves
+//          it with the same constants.
+//   [IAPWS] Wagner, W., Pruss, A., J. Phys. Chem. Ref. Data 31 (2002) 387:
+//          water's saturation pressure and normal boiling point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "classify/phase.h"
+#include "correlations/compressibility.h"
+#include "correlations/conductivity.h"
+#include "correlations/surface_tension.h"
+#include "correlations/vaporization.h"
+#include "correlations/viscosity.h"
+#include "frame/module.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace vireo;
+
+constexpr double BAR_PER_ATM = 1.01325;
+// Thermochemical calorie: 1 cal/(cm·s·K) = 418.4 W/(m·K).
+constexpr double W_PER_M_K_PER_CAL_CM_S_K = 418.4;
+
+// A value as a worked example prints it: its digits after the decimal point.
+struct Printed {
+    double value;
+    int decimals;
+};
+
+::testing::AssertionResult as_printed(double actual, Printed printed)
+{
+    const double halfUnit = 0.5 * std::pow(10.0, -printed.decimals);
+    if (std::fabs(actual - printed.value) <= halfUnit * (1.0 + 1e-9)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " does not print as " << printed.value << " to "
+                                         << printed.decimals << " decimals";
+}
+
+// Missenard's pressure correction of a liquid's thermal conductivity.
+// [PPO] chapter 10, toluene at 304 K and 6330 bar: λ at 1 bar 0.129 W/(m·K),
+// Tc 591.8 K, Pc 41.0 bar.
+struct MissenardCase {
+    const char* system;
+    double T, Pbar, Tc, PcBar, lambdaLow;
+    Printed Tr, Pr, Q, ratio, lambda;
+};
+
+const MissenardCase kMissenard[] = {
+    {"toluene", 304.0, 6330.0, 591.8, 41.0, 0.129, {0.514, 3}, {154.0, 0}, {0.0207, 4}, {1.70, 2}, {0.220, 3}},
+};
+
+TEST(WorkedExamples, MissenardCompressedLiquidConductivity)
+{
+    for (const MissenardCase& c : kMissenard) {
+        SCOPED_TRACE(c.system);
+        const double Tr = c.T / c.Tc;
+        const double Pr = c.Pbar / c.PcBar;
+        EXPECT_TRUE(as_printed(Tr, c.Tr));
+        EXPECT_TRUE(as_printed(Pr, c.Pr));
+        EXPECT_TRUE(as_printed(cond_liq_pressure_factor(Tr, Pr), c.Q));
+        const double ratio = missenard_pressure_ratio(Tr, Pr);
+        EXPECT_TRUE(as_printed(ratio, c.ratio));
+        EXPECT_TRUE(as_printed(c.lambdaLow * ratio, c.lambda));
+    }
+}
+
+// Stiel and Thodos' excess conductivity of a dense gas. [RPP] chapter 10,
+// nitrous oxide at 378.15 K (105 °C) and 138 bar: V = 144 cm³/mol,
+// λ° = 0.0234 W/(m·K), Tc 309.6 K, Pc 72.4 bar, Vc 97.4 cm³/mol, Zc 0.274,
+// M 44.013; λ = 0.04125 W/(m·K). The example works in SI units (Γ = 210·γ
+// with Pc in bar, λ in W/(m·K), numerators 1.22e-2, 1.14e-2, 2.60e-3); the
+// library's form is the original one in cal/(cm·s·K) with Pc in atm, whose
+// numerators the SI ones round: the two agree within 0.1 %.
+struct StielThodosCase {
+    const char* system;
+    double Tc, PcBar, Vc, Zc, M, V, lambdaLow;
+    Printed rhoR, Gamma, excess;
+    double lambda;
+};
+
+const StielThodosCase kStielThodos[] = {
+    {"nitrous oxide", 309.6, 72.4, 97.4, 0.274, 44.013, 144.0, 0.0234, {0.676, 3}, {209.0, 0}, {0.0179, 4},
+     0.04125},
+};
+
+TEST(WorkedExamples, StielThodosDenseGasConductivity)
+{
+    for (const StielThodosCase& c : kStielThodos) {
+        SCOPED_TRACE(c.system);
+        const double rhoR = c.Vc / c.V;
+        EXPECT_TRUE(as_printed(rhoR, c.rhoR));
+        EXPECT_TRUE(as_printed(210.0 * stiel_thodos_gamma(c.Tc, c.M, c.PcBar), c.Gamma));
+        const double gammaAtm = stiel_thodos_gamma(c.Tc, c.M, c.PcBar / BAR_PER_ATM);
+        const double excess = dense_gas_term(rhoR, gammaAtm, c.Zc) * W_PER_M_K_PER_CAL_CM_S_K;
+        EXPECT_TRUE(as_printed(excess, c.excess));
+        EXPECT_NEAR(c.lambdaLow + excess, c.lambda, 1e-3 * c.lambda);
+    }
+}
+
+// Lucas' compressed-liquid viscosity. [RPP] chapter 9, methylcyclohexane at
+// 300 K and 500 bar: saturated-liquid viscosity 0.68 cP, vapour pressure
+// negligible, Tc 572.2 K, Pc 34.7 bar, ω 0.236.
+struct LucasCase {
+    const char* system;
+    double T, Pbar, Psat, Tc, PcBar, omega, etaSaturated;
+    Printed Tr, dPr, A, C, D, ratio, eta;
+};
+
+const LucasCase kLucas[] = {
+    {"methylcyclohexane", 300.0, 500.0, 0.0, 572.2, 34.7, 0.236, 0.68, {0.524, 3}, {14.4, 1}, {0.9822, 4},
+     {0.0619, 4}, {0.1372, 4}, {1.571, 3}, {1.068, 3}},
+};
+
+TEST(WorkedExamples, LucasCompressedLiquidViscosity)
+{
+    for (const LucasCase& c : kLucas) {
+        SCOPED_TRACE(c.system);
+        const double Tr = c.T / c.Tc;
+        const double dPr = (c.Pbar - c.Psat) / c.PcBar;
+        EXPECT_TRUE(as_printed(Tr, c.Tr));
+        EXPECT_TRUE(as_printed(dPr, c.dPr));
+        EXPECT_TRUE(as_printed(lucas_A(Tr), c.A));
+        EXPECT_TRUE(as_printed(lucas_C(Tr), c.C));
+        EXPECT_TRUE(as_printed(lucas_D(Tr), c.D));
+        const double ratio = lucas_factor(Tr, dPr, c.omega);
+        EXPECT_TRUE(as_printed(ratio, c.ratio));
+        EXPECT_TRUE(as_printed(c.etaSaturated * ratio, c.eta));
+    }
+}
+
+// The Peng-Robinson compressibility factor. [PR] n-hexane at 400 K and 1 MPa
+// (Tc 507.6 K, Pc 3.025 MPa, ω 0.2975), whose vapour root is
+// V = 2.141876816741e-3 m³/mol, Z = PV/RT = 0.644021.
+struct PengRobinsonCase {
+    const char* system;
+    double T, P, Tc, Pc, omega;
+    Printed Tr, Pr, alpha, A, B, Z;
+};
+
+const PengRobinsonCase kPengRobinson[] = {
+    {"n-hexane", 400.0, 1.0e6, 507.6, 3.025e6, 0.2975, {0.7880, 4}, {0.3306, 4}, {1.1901, 4}, {0.28968, 5},
+     {0.032637, 6}, {0.64402, 5}},
+};
+
+TEST(WorkedExamples, PengRobinsonCompressibility)
+{
+    for (const PengRobinsonCase& c : kPengRobinson) {
+        SCOPED_TRACE(c.system);
+        const double Tr = c.T / c.Tc;
+        const double Pr = c.P / c.Pc;
+        EXPECT_TRUE(as_printed(Tr, c.Tr));
+        EXPECT_TRUE(as_printed(Pr, c.Pr));
+        const double alpha = peng_robinson_alpha(Tr, c.omega);
+        EXPECT_TRUE(as_printed(alpha, c.alpha));
+        // Peng and Robinson's eq. 6 and 7 with their Ωa and Ωb.
+        const double A = 0.45724 * alpha * Pr / (Tr * Tr);
+        const double B = 0.07780 * Pr / Tr;
+        EXPECT_TRUE(as_printed(A, c.A));
+        EXPECT_TRUE(as_printed(B, c.B));
+        EXPECT_TRUE(as_printed(peng_robinson_root(A, B), c.Z));
+    }
+}
+
+// Watson's temperature dependence of the heat of vaporization. [SVA] chapter
+// 4, water: 2257 J/g at 100 °C, estimated at 300 °C with Tc 647.1 K and the
+// exponent 0.38 (the steam tables give 1406 J/g).
+struct WatsonCase {
+    const char* system;
+    double T1, hvap1, T2, Tc, n;
+    Printed Tr1, Tr2, ratio, hvap2;
+};
+
+const WatsonCase kWatson[] = {
+    {"water", 373.15, 2257.0, 573.15, 647.1, 0.38, {0.577, 3}, {0.886, 3}, {0.608, 3}, {1372.0, 0}},
+};
+
+TEST(WorkedExamples, WatsonHeatOfVaporization)
+{
+    for (const WatsonCase& c : kWatson) {
+        SCOPED_TRACE(c.system);
+        EXPECT_TRUE(as_printed(c.T1 / c.Tc, c.Tr1));
+        EXPECT_TRUE(as_printed(c.T2 / c.Tc, c.Tr2));
+        const double tau1 = 1.0 - c.T1 / c.Tc;
+        const double tau2 = 1.0 - c.T2 / c.Tc;
+        EXPECT_TRUE(as_printed(watson_hvap(1.0, tau2, c.n) / watson_hvap(1.0, tau1, c.n), c.ratio));
+        // The form's A from the known value, then the value at T2.
+        const double A = c.hvap1 / watson_hvap(1.0, tau1, c.n);
+        EXPECT_TRUE(as_printed(watson_hvap(A, tau2, c.n), c.hvap2));
+    }
+}
+
+// The surface-tension form σ = A·(1 − T/Ts)^n with Brock and Bird's
+// corresponding-states constants, A = Pc^(2/3)·Tc^(1/3)·Q, Ts = Tc, n = 11/9,
+// Q = 0.1196·(1 + Tbr·ln(Pc/1.01325)/(1 − Tbr)) − 0.279 (Pc in bar, σ in
+// dyn/cm). [PPO] chapter 12, ethyl mercaptan at 303 K: Tb 308.15 K,
+// Tc 499 K, Pc 54.9 bar.
+struct SurfaceTensionCase {
+    const char* system;
+    double T, Tb, Tc, PcBar;
+    Printed Tbr, Q, sigma;
+};
+
+const SurfaceTensionCase kSurfaceTension[] = {
+    {"ethyl mercaptan", 303.0, 308.15, 499.0, 54.9, {0.6175, 4}, {0.612, 3}, {22.4, 1}},
+};
+
+TEST(WorkedExamples, SurfaceTensionForm)
+{
+    for (const SurfaceTensionCase& c : kSurfaceTension) {
+        SCOPED_TRACE(c.system);
+        const double Tbr = c.Tb / c.Tc;
+        EXPECT_TRUE(as_printed(Tbr, c.Tbr));
+        const double Q = 0.1196 * (1.0 + Tbr * std::log(c.PcBar / BAR_PER_ATM) / (1.0 - Tbr)) - 0.279;
+        EXPECT_TRUE(as_printed(Q, c.Q));
+        const double A = std::pow(c.PcBar, 2.0 / 3.0) * std::cbrt(c.Tc) * Q;
+        EXPECT_TRUE(as_printed(reduced_power_form(A, c.T, c.Tc, 11.0 / 9.0), c.sigma));
+    }
+}
+
+// The vapour-pressure form and the saturation solve on a record with Yaws'
+// published coefficients for water (tests/fixtures/worked), against [IAPWS]:
+// 101.418 kPa at 373.15 K and the normal boiling point 373.124 K. Yaws' fit
+// stays within 0.15 % and 0.05 K of them.
+class WorkedExampleRecords : public vireo_test::OnDataSet {
+protected:
+    WorkedExampleRecords() : OnDataSet("worked") {}
+};
+
+struct VapourPressureCase {
+    const char* component;
+    double T, psatAtm, P, tsat;
+    double psatRelativeTolerance, tsatTolerance;
+};
+
+const VapourPressureCase kVapourPressure[] = {
+    {"Water (Yaws)", 373.15, 101.418 / 101.325, 1.0, 373.124, 0.0015, 0.05},
+};
+
+TEST_F(WorkedExampleRecords, VapourPressureFormAndSaturationSolve)
+{
+    for (const VapourPressureCase& c : kVapourPressure) {
+        SCOPED_TRACE(c.component);
+        CdvPropertyObject* record = cached_record(c.component);
+        ASSERT_NE(record, nullptr);
+        double tsat = 0.0, psat = 0.0;
+        sat_point(*record, c.T, c.P, &tsat, &psat);
+        EXPECT_NEAR(psat, c.psatAtm, c.psatRelativeTolerance * c.psatAtm);
+        EXPECT_NEAR(tsat, c.tsat, c.tsatTolerance);
+    }
+}
+
+}  // namespace
