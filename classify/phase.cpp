@@ -333,8 +333,10 @@ VIREO_EXPORT int lib_phas(const char* name, double T, double P, double* tsat, do
         char word[PHASE_WORD_CAPACITY] = "";
         const int result = phase_of_name(name, T, P, &ts, &ps, word);
         if (!result) return 0;
-        if (tsat) *tsat = ts;
-        if (psat) *psat = ps;
+        // A saturation value that is no number reaches the host as the
+        // not-available result.
+        if (tsat) *tsat = usable_value(ts, NOT_AVAILABLE);
+        if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
         if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
         return result;
     });
@@ -415,12 +417,12 @@ VIREO_EXPORT int lib_util_is_sat(const char* name, double T, double P, double* t
         const double dP = relative_difference(P, ps);
         if (mixture) {
             if (tsat) *tsat = -1.0;
-            if (psat) *psat = ps;
+            if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
             if (!is_state_word(word) || !(ps >= 0.0)) return 0;
             return dP < SAT_P_TOLERANCE_MIXTURE ? 1 : 0;
         }
-        if (tsat) *tsat = ts;
-        if (psat) *psat = ps;
+        if (tsat) *tsat = usable_value(ts, NOT_AVAILABLE);
+        if (psat) *psat = usable_value(ps, NOT_AVAILABLE);
         if (!is_state_word(word) || !(ts >= 0.0) || !(ps >= 0.0)) return 0;
         const double dT = relative_difference(T, ts);
         const double pTolerance = is_water_or_steam(name) ? SAT_P_TOLERANCE_WATER : SAT_P_TOLERANCE;

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include <fmt/format.h>
 #include <toml++/toml.h>
@@ -165,7 +167,17 @@ Fluid Session::stream_fluid(const std::string& file)
 {
     toml::table root;
     try {
-        root = toml::parse_file(file);
+        // Read once, checked for nesting the parser's recursion could not
+        // take (as the host checks every file it reads), then parsed.
+        std::ifstream in(file, std::ios::binary);
+        if (!in) throw UsageError(stream_error(file, "cannot be opened"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        unsigned line = 0;
+        if (vh_toml_too_deep(text.data(), text.size(), &line))
+            throw UsageError(stream_error(file, fmt::format("line {}: nests tables, arrays or dotted keys more than "
+                                                            "{} levels deep",
+                                                            line, VH_TOML_MAX_NESTING)));
+        root = toml::parse(text, file);
     } catch (const toml::parse_error& e) {
         throw UsageError(stream_error(file, fmt::format("line {}: {}", e.source().begin.line, e.description())));
     }

@@ -13,16 +13,51 @@ namespace vireo {
 bool is_mass_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mass"); }
 bool is_mole_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mole"); }
 
+namespace {
+
+// The bound stream's "MOLECULAR WEIGHT" when it has one of 0 or more.
+bool stream_mw(const CdvPropertyObject& r, double& mw)
+{
+    if (!r.streamBound || !r.stream) return false;
+    mw = -1.0;
+    char units[256];
+    return r.stream->GetValueWithInheritance("MOLECULAR WEIGHT", mw, units, nullptr, sizeof units) && mw >= 0.0;
+}
+
+// Every member with a fraction has a molecular weight of its own.
+bool members_have_mw(const CdvPropertyObject& m)
+{
+    for (int i = 0; i < m.memberCount; ++i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (m.memberFractions[i] != 0.0 && member && !member->isMixture && !member->molWtKnown) return false;
+    }
+    return true;
+}
+
+// lib_mw's value: record_mw where it stands for a molecular weight, the
+// not-available result where the record has none: a component whose "MolWt"
+// is missing or no number (record_mw would give the 0 it was loaded as), a
+// mixture whose fractions sum to nothing or whose member has no molecular
+// weight. A host stream's own "MOLECULAR WEIGHT" is taken as it stands.
+double exported_mw(CdvPropertyObject& r)
+{
+    double mw = 0.0;
+    if (stream_mw(r, mw)) return mw;
+    if (r.isMixture) {
+        mw = mixture_mw(r);
+        return mw > 0.0 && members_have_mw(r) ? mw : NOT_AVAILABLE;
+    }
+    return r.molWtKnown ? record_mw(r) : NOT_AVAILABLE;
+}
+
+}  // namespace
+
 double record_mw(CdvPropertyObject& r)
 {
-    if (r.streamBound && r.stream) {
-        double mw = -1.0;
-        char units[256];
-        if (r.stream->GetValueWithInheritance("MOLECULAR WEIGHT", mw, units, nullptr, sizeof units) && mw >= 0.0)
-            return mw;
-        // A stream without a usable "MOLECULAR WEIGHT" leaves the fluid's
-        // own value, which for a mixture is its members' average.
-    }
+    double fromStream = 0.0;
+    // A stream without a usable "MOLECULAR WEIGHT" leaves the fluid's own
+    // value, which for a mixture is its members' average.
+    if (stream_mw(r, fromStream)) return fromStream;
     const double mw = r.isMixture ? mixture_mw(r) : r.MolWt;
     return mw >= 0.0 ? mw : r.MolWt;
 }
@@ -119,13 +154,13 @@ VIREO_EXPORT double lib_mw(const char* name)
 {
     return guarded(NOT_AVAILABLE, [&] {
         CdvPropertyObject* r = named_record(name);
-        return r ? record_mw(*r) : NOT_AVAILABLE;
+        return r ? exported_mw(*r) : NOT_AVAILABLE;
     });
 }
 
 VIREO_EXPORT double lib_mw_for_stream(const CdvStream* stream)
 {
     return guarded(NOT_AVAILABLE, [&] {
-        return with_stream_record(stream, NOT_AVAILABLE, [](CdvPropertyObject& r) { return record_mw(r); });
+        return with_stream_record(stream, NOT_AVAILABLE, [](CdvPropertyObject& r) { return exported_mw(r); });
     });
 }

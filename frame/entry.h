@@ -25,13 +25,15 @@ inline constexpr double NOT_AVAILABLE = -0.001;
 // buffers; a longer name cannot be a fluid of the data set.
 inline constexpr std::size_t NAME_CAPACITY = 128;
 
-// A state the correlations can be asked about: finite, and neither a
-// temperature below absolute zero nor a negative pressure. (0 K and 0 atm are
-// passed on: some properties have a value there, and the correlations give
-// the not-available result where they have none.)
+// A state the correlations can be asked about: a finite temperature above
+// absolute zero and a finite pressure above zero. At 0 K or 0 atm no
+// correlation has a meaning (the saturation pressure at 0 K is no number;
+// the cubic's compressibility at 0 atm is its zero root; the saturation
+// temperature at 0 atm would be the boiling point's first estimate), so such
+// states give the not-available result like any other state that is not one.
 inline bool finite_state(double T, double P)
 {
-    return std::isfinite(T) && std::isfinite(P) && T >= 0.0 && P >= 0.0;
+    return std::isfinite(T) && std::isfinite(P) && T > 0.0 && P > 0.0;
 }
 
 // A property value the host can use: a number that is not finite (a power of
@@ -43,9 +45,13 @@ inline double usable_value(double value, double notAvailable)
     return std::isfinite(value) ? value : notAvailable;
 }
 
-// A record the correlations can use: it exists, its stored object exists,
-// and it is not a mixture whose composition overflowed its places.
-inline bool usable(const CdvPropertyObject* r) { return r && r->IsValid() && !(r->isMixture && r->overFull); }
+// A record the correlations can use: it exists, its stored object exists and
+// is a fluid, and it is not a mixture whose composition overflowed its places
+// or cannot be used as read.
+inline bool usable(const CdvPropertyObject* r)
+{
+    return r && r->IsValid() && r->isFluid && !r->compositionFault && !(r->isMixture && r->overFull);
+}
 
 // The status notes of the frame (frame/status_notes.cpp): why a call has no
 // record, why its state is refused, and what a usable record's composition

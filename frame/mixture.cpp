@@ -2,7 +2,11 @@
 #include "frame/mixture.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "frame/export.h"
 #include "frame/module.h"
@@ -27,6 +31,71 @@ void read_basis(const CdvValueObject& composition, char* basis)
 
 bool is_basis_slot(const CdvString& name) { return name.Compare(kBasisSlot, 1) == 0; }
 
+// Who a composition fault is about: the stored mixture, or the stream whose
+// composition the bound record holds.
+void describe_composition_owner(const CdvPropertyObject& r, bool fromStream, char* out, std::size_t capacity)
+{
+    if (fromStream && r.stream)
+        std::snprintf(out, capacity, "composition of stream '%s' (fluid '%s')", r.stream->ObjectName(), r.ObjectName());
+    else
+        std::snprintf(out, capacity, "mixture '%s'", r.ObjectName());
+}
+
+// Marks the composition as not usable and reports why, once per distinct
+// fault of the record (a stream's composition is read again at every call).
+__attribute__((format(printf, 3, 4))) void composition_fault(CdvPropertyObject& r, bool fromStream,
+                                                             const char* format, ...)
+{
+    if (r.compositionFault) return;  // one message for the first fault found
+    r.compositionFault = 1;
+    char owner[2 * SHORT_TEXT_CAPACITY + 64];
+    describe_composition_owner(r, fromStream, owner, sizeof owner);
+    char what[3 * SHORT_TEXT_CAPACITY];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    char message[sizeof owner + sizeof what + 64];
+    std::snprintf(message, sizeof message, "%s: %s; its properties are not available", owner, what);
+    const std::uint64_t hash = std::hash<std::string_view>{}(message) | 1;
+    if (r.compositionFaultReported == hash) return;
+    r.compositionFaultReported = hash;
+    m_printf("%s", message);
+}
+
+// The basis words that have a meaning, compared without regard to case.
+bool is_known_basis(const char* basis) { return iequals(basis, "mole") || iequals(basis, "mass"); }
+
+// A member's fraction: a finite number, or a fault.
+bool read_fraction(CdvPropertyObject& r, bool fromStream, const CdvValueObject& composition, const char* member,
+                   double& fraction)
+{
+    CdvSlot slot(nullptr, 0);
+    slot.Clear();
+    composition.GetValue(member, slot);
+    if (!slot.IsValid() || !slot.IsNumber()) {
+        composition_fault(r, fromStream, "the fraction of member '%s' is not a number", member);
+        return false;
+    }
+    fraction = slot.Number();
+    if (!std::isfinite(fraction)) {
+        composition_fault(r, fromStream, "the fraction of member '%s' is %s, not a finite number", member,
+                          std::isnan(fraction) ? "nan" : fraction > 0 ? "inf" : "-inf");
+        return false;
+    }
+    return true;
+}
+
+// Whether the pxprop data set holds an object of that name.
+bool in_data_set(const char* name)
+{
+    std::uint32_t userInstance = 0;
+    char path[PXPROP_PATH_CAPACITY];
+    pxprop_location(&userInstance, path);
+    CdvSysGenericObject object(userInstance, path, name, 0, nullptr);
+    return object.IsValid();
+}
+
 // Reads the composition named by source's "composition object" into the
 // record. Returns false when there is none to read (no slot, no object, or
 // its slots cannot be listed). fromStream: the composition is the stream's,
@@ -36,8 +105,17 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
     char name[SHORT_TEXT_CAPACITY] = "";
     if (!source.GetValueWithInheritance(kCompositionSlot, name, nullptr, sizeof name)) return false;
     CdvSysGenericObject composition(source.UserInstance(), source.Fn(), name, 0, nullptr);
-    if (!composition.IsValid()) return false;
+    if (!composition.IsValid()) {
+        // A stored mixture without its composition is no fluid at all (it
+        // would be taken for a component without constants). A stream's
+        // missing composition object leaves the fluid's own, as before.
+        if (!fromStream) composition_fault(r, false, "composition object '%s' is not in the data set", name);
+        return false;
+    }
     read_basis(composition, r.fractionBasis);
+    if (!is_known_basis(r.fractionBasis))
+        composition_fault(r, fromStream, "fraction basis '%s' of '%s' is neither \"mole\" nor \"mass\"",
+                          r.fractionBasis, name);
     CStrList slots;
     if (!composition.GetSlots(slots, 0, 0)) return false;
 
@@ -55,8 +133,7 @@ bool read_composition(CdvPropertyObject& r, const CdvValueObject& source, bool f
         if (w >= MAX_MEMBERS) continue;
         r.memberNames[w] = slotName.Text();
         double fraction = 0.0;
-        char units[SHORT_TEXT_CAPACITY];
-        composition.GetValue(slotName.Text(), fraction, units, sizeof units);
+        read_fraction(r, fromStream, composition, slotName.Text(), fraction);
         r.memberFractions[w] = fraction;
         r.compositionSum += fraction;
         ++w;
@@ -216,6 +293,17 @@ void LinkMembers(CdvPropertyObject& r)
             }
         }
         r.memberRecords[i] = member;
+        // A member the data set does not hold (or holds under another case)
+        // would be dropped with the other fractions left as they are; one
+        // that is no fluid would stand in with made-up values. (A member
+        // that leads back to its mixture has no record either and is passed
+        // over, as reported at load.)
+        if (member && member != &r && member->IsValid() && !member->isFluid)
+            composition_fault(r, r.streamComposition, "member '%s' is not a fluid", name.Text());
+        else if (member && member != &r && member->compositionFault)
+            composition_fault(r, r.streamComposition, "member mixture '%s' is not available", name.Text());
+        else if ((!member || !member->IsValid()) && !in_data_set(name.Text()))
+            composition_fault(r, r.streamComposition, "member '%s' is not in the data set", name.Text());
     }
     expand_mixture_members(r);
     if (!r.streamBound) return;

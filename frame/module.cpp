@@ -45,6 +45,14 @@ const char* g_loading[MAX_LOAD_DEPTH];
 std::size_t g_loadingLength[MAX_LOAD_DEPTH];
 int g_loadingDepth = 0;
 
+// Records of names the data set does not hold are cached (so that the store
+// is not asked again) up to this many; past it such names get no record and
+// the store is asked each time. Every distinct unknown name would otherwise
+// stay in memory until Vireo32_Terminate. Invalid records are never evicted:
+// mixtures and corresponding-component links may point to them.
+constexpr int MAX_INVALID_RECORDS = 1024;
+int g_invalidRecords = 0;
+
 // Cache keys of the records that stand for a fluid as a member of its own
 // stream's composition start with this mark, which no fluid name holds.
 constexpr char kTwinMark = '\x1f';
@@ -191,6 +199,8 @@ void prop_cache_add(CStrList* cache, std::string_view name)
     std::uint32_t userInstance = 0;
     char path[PXPROP_PATH_CAPACITY];
     pxprop_location(&userInstance, path);
+    if (g_invalidRecords >= MAX_INVALID_RECORDS && !CdvSysGenericObject(userInstance, path, key, 0, nullptr).IsValid())
+        return;
 
     g_loading[g_loadingDepth] = key;
     g_loadingLength[g_loadingDepth] = name.size();
@@ -204,6 +214,7 @@ void prop_cache_add(CStrList* cache, std::string_view name)
     }
     --g_loadingDepth;
     if (!record) return;
+    if (!record->IsValid()) ++g_invalidRecords;
     add_to_cache(cache, key, record);
 }
 
@@ -277,6 +288,7 @@ void prop_cache_clear(CStrList* cache)
         }
     }
     g_boundHead = nullptr;
+    g_invalidRecords = 0;
     g_anyBound.store(false, std::memory_order_relaxed);
     g_index.clear();
     cache->RemoveAll();

@@ -1,6 +1,7 @@
 // Construction and loading of the property record.
 #include "frame/property_record.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "frame/mixture.h"
@@ -110,7 +111,8 @@ CdvPropertyObject::CdvPropertyObject(std::uint32_t userInstance, const char* dat
     : CdvSysGenericObject(userInstance, dataSetPath, name, 0, nullptr)
 {
     vireo::LoadComposition(*this);
-    ownComposition = isMixture;
+    ownComposition = isMixture || compositionFault;
+    if (ownComposition) isFluid = 1;
     if (!isMixture) LoadConstants();
 }
 
@@ -146,6 +148,7 @@ void CdvPropertyObject::ResetComposition()
     streamComposition = 0;
     isMixture = 0;
     overFull = 0;
+    compositionFault = 0;
     statedMembers = 0;
     compositionSum = 0.0;
     cycleMembers = 0;
@@ -153,13 +156,22 @@ void CdvPropertyObject::ResetComposition()
     kayTc = kayPc = kayOmega = 0.0;
 }
 
-void CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
+bool CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
 {
-    if (!slotName || !slotName[0] || !description || !description[0] || !target) return;
+    if (!slotName || !slotName[0] || !description || !description[0] || !target) return false;
     CdvSlot slot(nullptr, 0);
     slot.Clear();
     GetValueWithInheritance(slotName, slot, nullptr);
     *target = (slot.IsValid() && slot.IsNumber()) ? slot.Number() : 0.0;
+    if (slot.IsValid()) isFluid = 1;
+    // A constant that is not a finite number would reach the host as one.
+    if (!std::isfinite(*target)) {
+        m_printf("slot '%s' of '%s' holds %s, not a finite number; it is ignored", slotName, ObjectName(),
+                 std::isnan(*target) ? "nan" : *target > 0 ? "inf" : "-inf");
+        *target = 0.0;
+        return false;
+    }
+    return slot.IsValid() && slot.IsNumber();
 }
 
 namespace {
@@ -185,7 +197,18 @@ void read_text_slot(CdvPropertyObject& record, const char* slotName, char* field
 template <std::size_t N>
 void read_number_slots(CdvPropertyObject& record, const NumberSlot (&slots)[N])
 {
-    for (const NumberSlot& s : slots) record.ReadNumberSlot(s.slot, s.description, &(record.*s.field));
+    for (const NumberSlot& s : slots)
+        if (record.ReadNumberSlot(s.slot, s.description, &(record.*s.field)) && s.field == &R::MolWt)
+            record.molWtKnown = 1;
+}
+
+// A component's own class, which every component of the data set states.
+bool has_type_slot(const CdvPropertyObject& record)
+{
+    CdvSlot slot(nullptr, 0);
+    slot.Clear();
+    record.GetValueWithInheritance("Type", slot, nullptr);
+    return slot.IsValid();
 }
 
 }  // namespace
@@ -193,6 +216,7 @@ void read_number_slots(CdvPropertyObject& record, const NumberSlot (&slots)[N])
 void CdvPropertyObject::LoadConstants()
 {
     if (!IsValid()) return;
+    if (has_type_slot(*this)) isFluid = 1;
     read_text_slot(*this, "Chem Form", chemForm, sizeof chemForm);
     read_number_slots(*this, kConstants);
     read_text_slot(*this, "Polarity", polarity, sizeof polarity);

@@ -37,8 +37,9 @@ public:
     // not valid).
     void LoadConstants();
     // One numeric slot, read with inheritance: its number, or 0.0 when the
-    // slot is missing or not a number.
-    void ReadNumberSlot(const char* slotName, const char* description, double* target);
+    // slot is missing, not a number, or a number that is not finite (NaN or
+    // an infinity, refused with a message). True when a number was taken.
+    bool ReadNumberSlot(const char* slotName, const char* description, double* target);
     // Clears the mixture fields.
     void ResetComposition();
 
@@ -78,6 +79,20 @@ public:
     int selfReferenceReported = 0;
     // The record is a mixture by its own stored composition.
     int ownComposition = 0;
+    // The composition cannot be used as read (a member the data set does not
+    // hold, a fraction that is not a finite number, a basis that is neither
+    // "mole" nor "mass", a composition object that is missing): the
+    // mixture's properties are not available. Set by LoadComposition.
+    int compositionFault = 0;
+    // Hash of the last composition fault reported, so that a fault is
+    // reported once however often the same composition is read again.
+    std::uint64_t compositionFaultReported = 0;
+    // The stored object is a fluid: a component (its "Type" or a constant
+    // slot), or a mixture (its "composition object"). Other objects of the
+    // data set (lists, maps, composition objects) are not.
+    int isFluid = 0;
+    // "MolWt" was read as a finite number.
+    int molWtKnown = 0;
     // What the composition said as read: its number of members and the sum
     // of their fractions; and the member places left without a record
     // because the member leads back to the mixture (one bit per place).

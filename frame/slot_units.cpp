@@ -36,7 +36,9 @@ bool number_in_units(const CdvSlot& slot, const char* targetUnits, bool serviceW
     if (!serviceWasOpen) units_open();
     const int failed = units_adjust(units, targetUnits, &number, &converted, scratch, "", "b");
     if (!serviceWasOpen) units_close();
-    if (failed != 0 || std::isnan(converted)) return false;
+    // A slot holding NaN or an infinity (or a conversion that overflows)
+    // gives no value: the host would take it for one.
+    if (failed != 0 || !std::isfinite(converted)) return false;
     *value = converted;
     return true;
 }

@@ -166,6 +166,16 @@ const std::string& shared_data_dir();
 
 // ---- TOML readers ----
 
+// Deepest nesting a TOML file of the host may have: parts of a table header
+// or dotted key, arrays and inline tables, counted together (a data set needs
+// 3: object, slot, number with units). Deeper files are refused before they
+// are parsed.
+constexpr int kMaxTomlNesting = 32;
+
+// The line at which text first nests deeper than limit levels, found without
+// recursion; none when it does not.
+std::optional<unsigned> toml_nested_too_deep(std::string_view text, int limit);
+
 // Parses a data-set file. Problems are appended to `messages` (one per
 // skipped value; one for a file that does not parse, which then yields a data
 // set with no objects).

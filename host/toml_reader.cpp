@@ -6,6 +6,8 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -219,8 +221,50 @@ std::shared_ptr<StoredObject> object_of(const std::string& file, std::string_vie
     return object;
 }
 
-// Reads and parses a TOML file; a file that cannot be read gives no result
-// and the reason.
+// The parser recurses once per level of nesting. Files deeper than
+// kMaxTomlNesting are refused before parsing; the rest are parsed on a thread
+// of the reader's own with this stack, so that how deep the caller's thread
+// may recurse (a host's worker threads can have small stacks) does not matter.
+constexpr std::size_t kParserStackBytes = 8u << 20;
+
+struct ParseJob {
+    const std::string* text;
+    const std::string* file;
+    std::optional<toml::parse_result> result;
+};
+
+void parse_job(ParseJob& job) noexcept {
+    try {
+        job.result.emplace(toml::parse(*job.text, *job.file));
+    } catch (...) {
+        job.result.reset();  // memory exhausted: no result
+    }
+}
+
+void* run_parse_job(void* job) {
+    parse_job(*static_cast<ParseJob*>(job));
+    return nullptr;
+}
+
+std::optional<toml::parse_result> parse_on_own_stack(const std::string& text, const std::string& file) {
+    ParseJob job{&text, &file, std::nullopt};
+    pthread_attr_t attributes;
+    pthread_t parser;
+    bool started = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        started = pthread_attr_setstacksize(&attributes, kParserStackBytes) == 0 &&
+                  pthread_create(&parser, &attributes, run_parse_job, &job) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (started)
+        pthread_join(parser, nullptr);
+    else
+        parse_job(job);  // no thread to be had: the depth limit still holds
+    return std::move(job.result);
+}
+
+// Reads and parses a TOML file; a file that cannot be read, or nests deeper
+// than the store's limit, gives no result and the reason.
 std::optional<toml::parse_result> parse_toml_file(const std::string& file, std::string& problem) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -229,12 +273,20 @@ std::optional<toml::parse_result> parse_toml_file(const std::string& file, std::
     }
     std::ostringstream contents;
     contents << in.rdbuf();
+    const std::string& text = contents.str();
+    if (const auto line = toml_nested_too_deep(text, kMaxTomlNesting)) {
+        problem = file + ":" + std::to_string(*line) + ": nests tables, arrays or dotted keys more than " +
+                  std::to_string(kMaxTomlNesting) + " levels deep";
+        return std::nullopt;
+    }
     std::string shielded;
-    if (!shield(contents.str(), shielded)) {
+    if (!shield(text, shielded)) {
         problem = file + ": holds private-use characters (U+F0000 to U+FFFFF), which a data set may not";
         return std::nullopt;
     }
-    return toml::parse(shielded, file);
+    auto parsed = parse_on_own_stack(shielded, file);
+    if (!parsed) problem = file + ": not enough memory to read it";
+    return parsed;
 }
 
 }  // namespace

@@ -99,6 +99,19 @@ VIREOHOST_API int vh_dataset_resolve(const char* dataset_path, char* file, size_
  * again (in-memory data sets are kept). */
 VIREOHOST_API void vh_dataset_forget_all(void);
 
+/* ---- TOML files ----
+ * Every TOML file the host reads (data sets, the settings file) is first
+ * scanned for nesting: parts of table headers and dotted keys, arrays and
+ * inline tables, counted together. A file deeper than VH_TOML_MAX_NESTING
+ * levels is refused before it reaches the parser, whose recursion it would
+ * otherwise drive past any stack. Programs that read TOML files of their own
+ * for the host (stream files) check them the same way. */
+#define VH_TOML_MAX_NESTING 32
+/* 1 when the first `length` bytes of text nest deeper than
+ * VH_TOML_MAX_NESTING levels, with the line (counted from 1) where they first
+ * do written to *line when line is not null; 0 otherwise (and for null text). */
+VIREOHOST_API int vh_toml_too_deep(const char* text, size_t length, unsigned* line);
+
 /* ---- settings ---- */
 
 /* Overrides a setting for this process: section "Registry" holds the

@@ -48,7 +48,13 @@ double choose_of_three(const double (&x)[3])
 
 }  // namespace
 
-double solve_cubic(double a, double b, double c)
+namespace {
+
+// The closed form on the coefficients a, b, c of x³ + a·x² + b·x + c = 0
+// with every root multiplied by scale before the choice is made (the
+// coefficients may be those of a scaled cubic, see below; a scale of 1
+// changes nothing). False when the discriminant is not a number.
+bool chosen_root(double a, double b, double c, double scale, double& root)
 {
     const double aThird = ONE_THIRD * a;
     const double Q = (3.0 * b - a * a) / 9.0;
@@ -58,13 +64,17 @@ double solve_cubic(double a, double b, double c)
     const double S = prop_pow(R + prop_pow(D, 0.5), ONE_THIRD);
     const double T = prop_pow(R - prop_pow(D, 0.5), ONE_THIRD);
 
-    if (D > 0.0) return S + T - aThird;
+    if (D > 0.0) {
+        root = (S + T - aThird) * scale;
+        return true;
+    }
     if (D == 0.0) {
-        const double x1 = S + T - aThird;
-        const double x2 = -0.5 * (S + T) - aThird;
-        if (x1 < 0.0) return x2;
-        if (x2 < 0.0) return x1;
-        return x1 < x2 ? x1 : x2;
+        const double x1 = (S + T - aThird) * scale;
+        const double x2 = (-0.5 * (S + T) - aThird) * scale;
+        if (x1 < 0.0) root = x2;
+        else if (x2 < 0.0) root = x1;
+        else root = x1 < x2 ? x1 : x2;
+        return true;
     }
     if (D < 0.0) {
         const double m = prop_pow(-Q, 0.5);
@@ -73,12 +83,39 @@ double solve_cubic(double a, double b, double c)
         // carry it a few ulps outside, where acos would give no number.
         const double thetaThird = std::acos(std::clamp(R / q, -1.0, 1.0)) / RADIANS_PER_DEGREE / 3.0;
         const double x[3] = {
-            2.0 * m * std::cos(thetaThird * RADIANS_PER_DEGREE) - aThird,
-            2.0 * m * std::cos((thetaThird + 120.0) * RADIANS_PER_DEGREE) - aThird,
-            2.0 * m * std::cos((thetaThird + 240.0) * RADIANS_PER_DEGREE) - aThird,
+            (2.0 * m * std::cos(thetaThird * RADIANS_PER_DEGREE) - aThird) * scale,
+            (2.0 * m * std::cos((thetaThird + 120.0) * RADIANS_PER_DEGREE) - aThird) * scale,
+            (2.0 * m * std::cos((thetaThird + 240.0) * RADIANS_PER_DEGREE) - aThird) * scale,
         };
-        return choose_of_three(x);
+        root = choose_of_three(x);
+        return true;
     }
+    return false;
+}
+
+// A power of two near the size of the roots, max(|a|, |b|^½, |c|^⅓): the
+// roots of x³ + a·x² + b·x + c are s times those of
+// y³ + (a/s)·y² + (b/s²)·y + c/s³, whose coefficients are of order 1.
+double root_scale(double a, double b, double c)
+{
+    const double size = std::max({std::fabs(a), std::sqrt(std::fabs(b)), std::cbrt(std::fabs(c))});
+    return std::ldexp(1.0, std::ilogb(size));
+}
+
+}  // namespace
+
+double solve_cubic(double a, double b, double c)
+{
+    double root = 0.0;
+    if (chosen_root(a, b, c, 1.0, root) && std::isfinite(root)) return root;
+    // Coefficients from about 1e102 (c), 1e154 (b) or 1e77 (a) up overflow
+    // Q³, R² or the roots' sums; the same cubic scaled by a power of two
+    // (exact) has the same roots, scaled back.
+    if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c)) {
+        const double s = root_scale(a, b, c);
+        if (chosen_root(a / s, b / s / s, c / s / s / s, s, root) && std::isfinite(root)) return root;
+    }
+    // Input that is not a number, or a root beyond the largest double.
     m_printf("Unknown solution to cubic equation. ERROR!");
     return 0.0;
 }

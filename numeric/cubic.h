@@ -16,7 +16,11 @@
 // by a few parts in 10^12 and the cube root of the small negative difference
 // is about -0.0002.
 //
-// An input that is not a number gives 0 and the one message
+// Coefficients too large for the closed form as written (from about 1e77 for
+// a, 1e154 for b, 1e102 for c, where its intermediate powers overflow) are
+// solved on the same cubic scaled by a power of two, with the same choice of
+// root. An input that is not a finite number, or a cubic whose root lies
+// beyond the largest double, gives 0 and the one message
 // "Unknown solution to cubic equation. ERROR!" through the host's m_printf,
 // which delivers it to the sink the host set with vh_set_message_sink, or
 // by default to standard error.

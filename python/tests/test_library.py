@@ -95,3 +95,14 @@ def test_unknown_and_mistyped_fluid_names(lib):
         lib.corresponding_gas(None)
     with pytest.raises(ValueError):
         lib.in_out_phase("Water", -1.0, 1.0, 300.0, 1.0)
+
+
+def test_data_set_nested_too_deep_is_refused_with_a_message(tmp_path, caplog):
+    # 20,000 dotted parts once overflowed the parser's stack and took the
+    # interpreter down; the file is now refused before it is parsed.
+    data_set = tmp_path / "pxprop.toml"
+    data_set.write_text("[Water]\nMolWt = 18.015\n" + ".".join(["a"] * 20000) + " = 1\n")
+    with caplog.at_level("WARNING"), vireo.Library(data_set=data_set) as library:
+        assert library.components() == []
+    assert any("nests tables, arrays or dotted keys more than 32 levels deep" in r.getMessage()
+               for r in caplog.records)

@@ -1,5 +1,6 @@
 // The data-set reader on arbitrary bytes: parse, then read back every object
-// and slot through the host's C API.
+// and slot through the host's C API. Its corpus holds files nested far
+// deeper than the reader takes, and CI runs it on inputs up to 1 MB.
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

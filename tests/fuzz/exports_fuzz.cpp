@@ -1,6 +1,7 @@
 // Every export with arbitrary names, phase words, temperatures and pressures
 // over the bundled data set, by name and through a stream with a fuzzed
-// composition.
+// composition. The oracle: no export hands the host a number that is not
+// finite (fuzz_support.h).
 #include <vector>
 
 #include "fuzz_support.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double T = in.number();
     const double P = in.number();
     vireo_fuzz::call_every_export(name.c_str(), T, P, phase.c_str());
-    lib_math_solve_cubic(in.number(), in.number(), in.number());
+    vireo_fuzz::require_finite("lib_math_solve_cubic", lib_math_solve_cubic(in.number(), in.number(), in.number()));
 
     // The same through a stream whose composition is fuzzed too.
     vh_object_create("fuzz", "stream");

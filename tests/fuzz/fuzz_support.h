@@ -3,12 +3,16 @@
 #ifndef VIREO_FUZZ_SUPPORT_H
 #define VIREO_FUZZ_SUPPORT_H
 
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "vireo32.h"
 #include "vireohost.h"
@@ -46,18 +50,42 @@ private:
     std::size_t pos_ = 0;
 };
 
-// A directory of this process's own for fuzzed data-set files.
+// A directory of this process's own for fuzzed data-set files, removed with
+// everything in it when the process ends (normally, or through a sanitizer's
+// report).
+inline std::string& scratch_dir_path()
+{
+    static std::string dir;
+    return dir;
+}
+
+inline void remove_scratch_dir()
+{
+    std::string& dir = scratch_dir_path();
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    dir.clear();
+}
+
 inline const std::string& scratch_dir()
 {
-    static const std::string dir = [] {
-        // In memory where the machine has it: the harnesses write a file per input.
-        char shm[] = "/dev/shm/vireo-fuzz-XXXXXX";
-        if (const char* d = mkdtemp(shm)) return std::string(d);
+    static const bool made = [] {
+        // In memory where the machine has it (the harnesses write a file per
+        // input), under VIREO_FUZZ_SCRATCH when that names a folder.
+        const char* parent = std::getenv("VIREO_FUZZ_SCRATCH");
+        std::string chosen = std::string(parent && parent[0] ? parent : "/dev/shm") + "/vireo-fuzz-XXXXXX";
         char tmp[] = "/tmp/vireo-fuzz-XXXXXX";
-        const char* d = mkdtemp(tmp);
-        return std::string(d ? d : "/tmp");
+        const char* d = mkdtemp(chosen.data());
+        if (!d) d = mkdtemp(tmp);
+        scratch_dir_path() = d ? d : "";
+        std::atexit(remove_scratch_dir);
+        __sanitizer_set_death_callback(remove_scratch_dir);
+        return true;
     }();
-    return dir;
+    (void)made;
+    static const std::string fallback = "/tmp";
+    return scratch_dir_path().empty() ? fallback : scratch_dir_path();
 }
 
 inline void write_file(const std::string& path, const std::uint8_t* data, std::size_t size)
@@ -74,22 +102,33 @@ inline void write_file(const std::string& path, const std::uint8_t* data, std::s
 
 namespace vireo_fuzz {
 
+// The oracle of the export harnesses: no export hands the host a number that
+// is not finite.
+inline void require_finite(const char* what, double value)
+{
+    if (std::isfinite(value)) return;
+    std::fprintf(stderr, "%s handed the host %g, not a finite number\n", what, value);
+    std::abort();
+}
+
 // Every export on one fluid and state.
 inline void call_every_export(const char* name, double T, double P, const char* phase)
 {
     char out[128], out2[128], out3[128];
-    double a = 0, b = 0;
-    lib_cond_for_phase(name, T, P, phase);
-    lib_cp_for_phase(name, T, P, phase);
-    lib_sp_heat_ratio(name, T, P);
-    lib_den_for_phase(name, T, P, phase);
-    lib_hvap(name, T, P);
-    lib_lat(name, T, P);
-    lib_mw(name);
-    lib_phas(name, T, P, &a, &b, out);
-    lib_st_for_phase(name, T, P, phase);
-    lib_vis_for_phase(name, T, P, phase);
-    lib_z_for_phase(name, T, P, phase);
+    require_finite("lib_cond_for_phase", lib_cond_for_phase(name, T, P, phase));
+    require_finite("lib_cp_for_phase", lib_cp_for_phase(name, T, P, phase));
+    require_finite("lib_sp_heat_ratio", lib_sp_heat_ratio(name, T, P));
+    require_finite("lib_den_for_phase", lib_den_for_phase(name, T, P, phase));
+    require_finite("lib_hvap", lib_hvap(name, T, P));
+    require_finite("lib_lat", lib_lat(name, T, P));
+    require_finite("lib_mw", lib_mw(name));
+    double tsat = 0, psat = 0;
+    lib_phas(name, T, P, &tsat, &psat, out);
+    require_finite("lib_phas (saturation temperature)", tsat);
+    require_finite("lib_phas (saturation pressure)", psat);
+    require_finite("lib_st_for_phase", lib_st_for_phase(name, T, P, phase));
+    require_finite("lib_vis_for_phase", lib_vis_for_phase(name, T, P, phase));
+    require_finite("lib_z_for_phase", lib_z_for_phase(name, T, P, phase));
     comp_get_composition(name, out);
     lib_comp_is_zak_fluid(name);
     lib_comp_is_zak_map(name);
@@ -99,18 +138,21 @@ inline void call_every_export(const char* name, double T, double P, const char* 
     lib_comp_get_corsp_liq(name, out);
     lib_util_get_in_out_phase(name, T, P, T * 0.9, P, out, out2, out3);
     lib_util_get_sat_out_phase(name, T, P, T * 1.1, P, phase, out2, out3);
-    lib_util_is_sat(name, T, P, &a, &b);
+    tsat = psat = 0;
+    lib_util_is_sat(name, T, P, &tsat, &psat);
+    require_finite("lib_util_is_sat (saturation temperature)", tsat);
+    require_finite("lib_util_is_sat (saturation pressure)", psat);
 }
 
 inline void call_every_stream_export(const CdvStream* stream, double T, double P, const char* phase)
 {
     char out[128];
-    lib_cond_for_stream(stream, T, P, phase);
-    lib_cp_for_stream(stream, T, P, phase);
-    lib_den_for_stream(stream, T, P, phase);
-    lib_st_for_stream(stream, T, P, phase);
-    lib_vis_for_stream(stream, T, P, phase);
-    lib_mw_for_stream(stream);
+    require_finite("lib_cond_for_stream", lib_cond_for_stream(stream, T, P, phase));
+    require_finite("lib_cp_for_stream", lib_cp_for_stream(stream, T, P, phase));
+    require_finite("lib_den_for_stream", lib_den_for_stream(stream, T, P, phase));
+    require_finite("lib_st_for_stream", lib_st_for_stream(stream, T, P, phase));
+    require_finite("lib_vis_for_stream", lib_vis_for_stream(stream, T, P, phase));
+    require_finite("lib_mw_for_stream", lib_mw_for_stream(stream));
     comp_get_composition_for_stream(stream, out);
 }
 

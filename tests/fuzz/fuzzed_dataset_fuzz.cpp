@@ -1,5 +1,7 @@
 // Every export over a fuzzed data set: arbitrary compositions, cycles,
-// over-full mixtures, long texts, slots of the wrong kind.
+// over-full mixtures, long texts, slots of the wrong kind, constants and
+// fractions that are not finite. The oracle: no export hands the host a
+// number that is not finite (fuzz_support.h).
 #include <vector>
 
 #include "fuzz_support.h"

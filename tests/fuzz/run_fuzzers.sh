@@ -16,8 +16,17 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan.supp
 for name in dataset_parse exports fuzzed_dataset units; do
   work=$(mktemp -d)
   cp -r "tests/fuzz/corpus/$name/." "$work/"
+  limits=()
+  if [ "$name" = dataset_parse ]; then
+    # Data-set files up to 1 MB, with a seed of that size: the bundled data
+    # set repeated (its objects then repeat, which the reader must take too).
+    limits=(-max_len=1048576)
+    for _ in 1 2 3 4 5 6 7 8 9 10; do cat data/plumb/size/pxprop.toml; done | head -c 1048576 >"$work/one-megabyte-data-set" || true
+  fi
+  # The harness's scratch folders go here; it must leave none behind.
+  scratch=$(mktemp -d)
   status=0
-  "$build/tests/fuzz/fuzz_$name" "$work" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
+  VIREO_FUZZ_SCRATCH="$scratch" "$build/tests/fuzz/fuzz_$name" "$work" "${limits[@]}" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
     -seed="${FUZZ_SEED:-0}" -print_final_stats=1 -artifact_prefix="$work/" >"$work.log" 2>&1 || status=$?
   grep -E "stat::number_of_executed_units|ERROR|SUMMARY|Done" "$work.log" || true
   if [ "$status" -ne 0 ]; then
@@ -28,5 +37,10 @@ for name in dataset_parse exports fuzzed_dataset units; do
     done
   fi
   rm -rf "$work" "$work.log"
+  if [ "$status" -eq 0 ] && [ -n "$(ls -A "$scratch")" ]; then
+    echo "fuzz_$name left its scratch folder behind: $(ls -A "$scratch")"
+    status=1
+  fi
+  rm -rf "$scratch"
   [ "$status" -eq 0 ] || exit 1
 done

@@ -41,3 +41,46 @@ TEST(Cubic, NotANumberGivesZeroAndTheOneMessage)
     EXPECT_NEAR(lib_math_solve_cubic(-6, 11, -6), 1.0, 1e-7);
     EXPECT_EQ(capture.messages().size(), 1u);
 }
+
+TEST(Cubic, HugeCoefficientsGiveTheRootOfTheScaledCubic)
+{
+    // From about 1e51 (a), 1e154 (b) or 1e102 (c) the closed form's powers
+    // overflow; the same cubic scaled by s has its roots times s, chosen alike.
+    const double s = std::ldexp(1.0, 200);
+    struct Case {
+        const char* what;
+        double a, b, c, root, tolerance;
+    } cases[] = {
+        {"roots s, 2s, 3s: nearest 1", -6 * s, 11 * s * s, -6 * s * s * s, s, 1e-7},
+        {"roots -s, -2s, -3s: nearest 1 though negative", 6 * s, 11 * s * s, 6 * s * s * s, -s, 1e-7},
+        {"roots 3s, -s, -2s: the only positive one", 0, -7 * s * s, -6 * s * s * s, 3 * s, 1e-7},
+        {"one real root 2s (prop_pow's digits, as for 2)", 0, 0, -8 * s * s * s, 2 * s, 2e-4},
+        {"roots 0, 0, 1e300: the smaller non-negative, scaled", -1e300, 0, 0, 0.0, 0.0},
+    };
+    vireo_test::MessageCapture capture;
+    for (const Case& c : cases) {
+        const double root = lib_math_solve_cubic(c.a, c.b, c.c);
+        if (c.root == 0.0) EXPECT_LT(std::fabs(root), 1e-11 * 1e300) << c.what;
+        else EXPECT_NEAR(root / c.root, 1.0, c.tolerance) << c.what;
+    }
+    EXPECT_TRUE(capture.messages().empty());
+}
+
+TEST(Cubic, NoFiniteCoefficientsGiveANumberThatIsNotOne)
+{
+    const double values[] = {-1.7e308, -1e300, -1e200, -1e154, -1e100, -1e51, -1, 0,
+                             1,        1e51,   1e100,  1e154,  1e200,  1e300, 1.7e308};
+    vireo_test::MessageCapture capture;
+    for (double a : values)
+        for (double b : values)
+            for (double c : values)
+                EXPECT_TRUE(std::isfinite(lib_math_solve_cubic(a, b, c))) << a << ", " << b << ", " << c;
+    // Digits elsewhere are the closed form's as written.
+    EXPECT_EQ(lib_math_solve_cubic(0, 0, -8), 1.9997570573412837);
+    // Coefficients that are not finite: 0 and the one message each.
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::size_t before = capture.messages().size();
+    EXPECT_EQ(lib_math_solve_cubic(inf, 0, 0), 0.0);
+    EXPECT_EQ(lib_math_solve_cubic(0, -inf, 0), 0.0);
+    EXPECT_EQ(capture.messages().size(), before + 2);
+}

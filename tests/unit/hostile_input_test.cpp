@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host_services.h"
+#include "frame/module.h"
 #include "test_support.h"
 
 namespace {
@@ -122,4 +123,240 @@ TEST_F(MessageSinks, MessagesOfOneCallComeInOrderAndBeyondTheHoldAreCounted)
     EXPECT_EQ(seen[1], "held 0");
     EXPECT_EQ(seen[64], "held 63");
     EXPECT_EQ(seen[65], "36 more messages of the same call were not delivered");
+}
+
+namespace {
+
+using NamedPhase = double (*)(const char*, double, double, const char*);
+using NamedState = double (*)(const char*, double, double);
+
+const NamedPhase kNamedPhase[] = {lib_cond_for_phase, lib_cp_for_phase, lib_den_for_phase,
+                                  lib_st_for_phase,   lib_vis_for_phase, lib_z_for_phase};
+const NamedState kNamedState[] = {lib_sp_heat_ratio, lib_hvap, lib_lat};
+
+// Every named export gives the not-available result (lib_phas 0, nothing
+// written) at an ordinary state.
+void expect_not_available(const char* name, double T = 150, double P = 1)
+{
+    for (NamedPhase f : kNamedPhase)
+        for (const char* phase : {"liquid", "gas"}) EXPECT_EQ(f(name, T, P, phase), NA) << name << " " << phase;
+    for (NamedState f : kNamedState) EXPECT_EQ(f(name, T, P), NA) << name;
+    EXPECT_EQ(lib_mw(name), NA) << name;
+    double tsat = 123, psat = 456;
+    char phase[128] = "untouched";
+    EXPECT_EQ(lib_phas(name, T, P, &tsat, &psat, phase), 0) << name;
+    EXPECT_EQ(tsat, 123) << name;
+    EXPECT_STREQ(phase, "untouched") << name;
+}
+
+class HostileDataSet : public vireo_test::OnDataSet {
+protected:
+    HostileDataSet() : OnDataSet("hostile") {}
+};
+
+std::vector<std::string> containing(const std::vector<std::string>& messages, const std::string& text)
+{
+    std::vector<std::string> found;
+    for (const std::string& m : messages)
+        if (m.find(text) != std::string::npos) found.push_back(m);
+    return found;
+}
+
+}  // namespace
+
+TEST_F(HostileDataSet, ConstantsThatAreNotFiniteAreRefusedAtLoadWithAMessage)
+{
+    vireo_test::MessageCapture capture;
+    EXPECT_EQ(lib_mw("Not Finite"), NA);
+    double tsat = 0, psat = 0;
+    char phase[128];
+    ASSERT_EQ(lib_phas("Not Finite", 150, 1, &tsat, &psat, phase), 1);
+    EXPECT_TRUE(std::isfinite(tsat) && std::isfinite(psat)) << tsat << ", " << psat;
+    EXPECT_EQ(capture.messages(),
+              (std::vector<std::string>{
+                  "slot 'MolWt' of 'Not Finite' holds nan, not a finite number; it is ignored",
+                  "slot 'Tc' of 'Not Finite' holds inf, not a finite number; it is ignored",
+                  "slot 'VapPA' of 'Not Finite' holds -inf, not a finite number; it is ignored",
+              }));
+}
+
+TEST_F(HostileDataSet, MolecularWeightMissingOrNotANumberIsNotAvailable)
+{
+    EXPECT_NEAR(lib_mw("Methane"), 16.04246, 1e-9);
+    EXPECT_EQ(lib_mw("No MolWt"), NA);        // a text where the number belongs
+    EXPECT_EQ(lib_mw("Plain No MolWt"), NA);  // no slot at all
+    EXPECT_EQ(lib_mw("Zero Mix"), NA);        // fractions 0 and 0
+    EXPECT_NEAR(lib_mw("Good Mix"), 0.9 * 16.04246 + 0.1 * lib_mw("Ethane"), 1e-9);
+    // Other properties of such a component are what they were.
+    double tsat = 0, psat = 0;
+    char phase[128];
+    EXPECT_EQ(lib_phas("No MolWt", 150, 1, &tsat, &psat, phase), 1);
+    EXPECT_NEAR(tsat, 111.6, 0.5);
+}
+
+TEST_F(HostileDataSet, ObjectsThatAreNotFluidsAreNotAvailable)
+{
+    vireo_test::MessageCapture capture;
+    for (const char* name : {"Some List", "Some Map", "Good Mix Composition", "Lost Mix"})
+        expect_not_available(name);
+    EXPECT_EQ(containing(capture.messages(), "mixture 'Lost Mix': composition object 'Nowhere' is not in the data set; "
+                                             "its properties are not available")
+                  .size(),
+              1u);
+}
+
+TEST(HostileBundled, ObjectsOfTheBundledDataSetThatAreNotFluidsAreNotAvailable)
+{
+    vireo_test::use_data_set("");
+    for (const char* name : {"Natural Gas Composition", "ZAK Fluid Classes", "_comp_map_to_zak_", "Utility Fluid List"})
+        expect_not_available(name, 300, 1);
+    EXPECT_GT(lib_den_for_phase("Natural Gas", 300, 1, "gas"), 0.0);
+    Vireo32_Terminate();
+}
+
+TEST_F(HostileDataSet, StoredMixtureThatCannotBeUsedAsWrittenIsNotAvailableWithOneMessage)
+{
+    const struct {
+        const char* mixture;
+        const char* message;
+    } cases[] = {
+        {"Unknown Member Mix", "member 'Nobody' is not in the data set"},
+        {"Miscased Member Mix", "member 'ethane' is not in the data set"},
+        {"Only Unknown Mix", "member 'Nobody' is not in the data set"},
+        {"Not A Fluid Member Mix", "member 'Some List' is not a fluid"},
+        {"NaN Fraction Mix", "the fraction of member 'Methane' is nan, not a finite number"},
+        {"Inf Fraction Mix", "the fraction of member 'Ethane' is inf, not a finite number"},
+        {"Text Fraction Mix", "the fraction of member 'Ethane' is not a number"},
+        {"Blank Basis Mix", "fraction basis 'mole ' of 'Blank Basis Composition' is neither \"mole\" nor \"mass\""},
+        {"Volume Basis Mix", "fraction basis 'volume' of 'Volume Basis Composition' is neither \"mole\" nor \"mass\""},
+    };
+    for (const auto& c : cases) {
+        vireo_test::MessageCapture capture;
+        expect_not_available(c.mixture);
+        expect_not_available(c.mixture);
+        const std::string message =
+            std::string("mixture '") + c.mixture + "': " + c.message + "; its properties are not available";
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{message}) << c.mixture;
+    }
+    // The basis word is compared without regard to case.
+    EXPECT_NEAR(lib_mw("Upper Case Basis Mix"), lib_mw("Good Mix"), 1e-12);
+}
+
+namespace {
+
+// A host stream of Methane whose own composition is given slot by slot.
+class HostileStream : public HostileDataSet {
+protected:
+    void SetUp() override
+    {
+        HostileDataSet::SetUp();
+        vh_mem_path("hostile", path_, sizeof path_);
+    }
+    void TearDown() override
+    {
+        vh_stream_close(stream_);
+        vh_object_destroy("hostile", "stream");
+        vh_object_destroy("hostile", "composition");
+        HostileDataSet::TearDown();
+    }
+    CdvStream* stream(const std::vector<std::pair<std::string, double>>& fractions, const char* basis = nullptr,
+                      const char* textFraction = nullptr)
+    {
+        vh_stream_close(stream_);
+        vh_object_create("hostile", "stream");
+        vh_object_set_text("hostile", "stream", "PRIMARY FLUID COMPONENT", "Methane");
+        vh_object_create("hostile", "composition");
+        for (const auto& [member, x] : fractions) vh_object_set_number("hostile", "composition", member.c_str(), x);
+        if (textFraction) vh_object_set_text("hostile", "composition", textFraction, "some");
+        if (basis) vh_object_set_text("hostile", "composition", "fraction basis", basis);
+        vh_object_set_text("hostile", "stream", "composition object", "composition");
+        stream_ = vh_stream_open(path_, "stream");
+        return stream_;
+    }
+
+private:
+    char path_[128] = "";
+    CdvStream* stream_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostileStream, StreamCompositionThatCannotBeUsedAsWrittenIsNotAvailableWithOneMessage)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, double>> fractions;
+        const char* basis;
+        const char* textFraction;
+        const char* message;
+    } cases[] = {
+        {"unknown member", {{"Methane", 0.9}, {"Nobody", 0.1}}, nullptr, nullptr, "member 'Nobody' is not in the data set"},
+        {"miscased member", {{"Methane", 0.9}, {"ETHANE", 0.1}}, nullptr, nullptr, "member 'ETHANE' is not in the data set"},
+        {"NaN fraction", {{"Methane", kNaN}, {"Ethane", 0.1}}, nullptr, nullptr,
+         "the fraction of member 'Methane' is nan, not a finite number"},
+        {"infinite fraction", {{"Methane", 0.9}, {"Ethane", -kInf}}, nullptr, nullptr,
+         "the fraction of member 'Ethane' is -inf, not a finite number"},
+        {"text fraction", {{"Methane", 0.9}}, nullptr, "Ethane", "the fraction of member 'Ethane' is not a number"},
+        {"basis with a trailing blank", {{"Methane", 0.9}, {"Ethane", 0.1}}, "mass ", nullptr,
+         "fraction basis 'mass ' of 'composition' is neither \"mole\" nor \"mass\""},
+        {"volume basis", {{"Methane", 0.9}, {"Ethane", 0.1}}, "volume", nullptr,
+         "fraction basis 'volume' of 'composition' is neither \"mole\" nor \"mass\""},
+    };
+    for (const auto& c : cases) {
+        vireo_test::MessageCapture capture;
+        const CdvStream* s = stream(c.fractions, c.basis, c.textFraction);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(lib_den_for_stream(s, 150, 1, "gas"), NA) << c.label;
+            EXPECT_EQ(lib_mw_for_stream(s), NA) << c.label;
+        }
+        const std::string message =
+            std::string("composition of stream 'stream' (fluid 'Methane'): ") + c.message +
+            "; its properties are not available";
+        EXPECT_EQ(capture.messages(), std::vector<std::string>{message}) << c.label;
+        // The fluid itself, by name, is as it was.
+        EXPECT_NEAR(lib_mw("Methane"), 16.04246, 1e-9) << c.label;
+    }
+    const CdvStream* good = stream({{"Methane", 0.5}, {"Ethane", 0.5}}, "Mass");
+    EXPECT_GT(lib_den_for_stream(good, 150, 1, "gas"), 0.0);
+}
+
+TEST(HostileBundled, UnknownNamesAreRememberedInBoundedSpace)
+{
+    vireo_test::use_data_set("");
+    const int before = vireo::prop_cache()->GetLength();
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = "Unknown fluid " + std::to_string(i);
+        ASSERT_EQ(lib_mw(name.c_str()), NA) << name;
+    }
+    const int growth = vireo::prop_cache()->GetLength() - before;
+    EXPECT_GT(growth, 0);
+    EXPECT_LE(growth, 1024);
+    EXPECT_EQ(lib_mw("Unknown fluid 0"), NA);      // remembered
+    EXPECT_EQ(lib_mw("Unknown fluid 19999"), NA);  // asked again
+    EXPECT_EQ(vireo::prop_cache()->GetLength() - before, growth);
+    EXPECT_NEAR(lib_mw("Water"), 18.015, 0.01);
+    Vireo32_Terminate();
+}
+
+TEST(HostileBundled, ZeroTemperatureOrPressureIsNoState)
+{
+    vireo_test::use_data_set("");
+    for (const char* name : {"Water", "Methane", "Natural Gas"})
+        for (const auto& [T, P] : {std::pair{0.0, 1.0}, std::pair{300.0, 0.0}, std::pair{0.0, 0.0}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(T) + " K, " + std::to_string(P) + " atm");
+            for (NamedPhase f : kNamedPhase)
+                for (const char* phase : {"liquid", "gas"}) EXPECT_EQ(f(name, T, P, phase), NA) << phase;
+            for (NamedState f : kNamedState) EXPECT_EQ(f(name, T, P), NA);
+            double tsat = 123, psat = 456;
+            char phase[128] = "untouched";
+            EXPECT_EQ(lib_phas(name, T, P, &tsat, &psat, phase), 0);
+            EXPECT_EQ(lib_util_is_sat(name, T, P, &tsat, &psat), 0);
+            EXPECT_EQ(tsat, 123);
+            EXPECT_STREQ(phase, "untouched");
+        }
+    // The molecular weight takes no state.
+    EXPECT_NEAR(lib_mw("Water"), 18.015, 0.01);
+    Vireo32_Terminate();
 }

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 
 #include "host_services.h"
@@ -138,6 +139,18 @@ TEST_F(SlotUnits, FailedConversionGivesZeroAndLeavesTheValue)
     const std::string longTarget(300, 'G');
     EXPECT_EQ(GetSlotValueInUnits(object, text("Mass"), &v, const_cast<char*>(longTarget.c_str())), 0);
     EXPECT_EQ(v, -7.0);
+}
+
+TEST_F(SlotUnits, ValuesThatAreNotFiniteGiveZeroAndLeaveTheValue)
+{
+    const double values[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308};
+    for (double stored : values) {
+        vh_object_set_number_units(DATA_SET, "Object", "Odd", stored, "ATM");
+        double v = -7.0;
+        // 1e308 atm overflows in pascals.
+        EXPECT_EQ(GetSlotValueInUnits(object, text("Odd"), &v, text("PA")), 0) << stored;
+        EXPECT_EQ(v, -7.0);
+    }
 }
 
 TEST_F(SlotUnits, NullAndInvalidArgumentsGiveZero)

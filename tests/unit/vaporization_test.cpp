@@ -22,8 +22,9 @@ TEST_F(Vaporization, PureEquationWorkedByHand)
     // limits 250–280 K.
     EXPECT_TRUE(close(lib_hvap("Gasol", 300, 1), 141.132010209074));
     EXPECT_TRUE(close(lib_lat("Gasol", 300, 1), 141.132010209074 * 1.799));
-    // T = 0: the coefficient alone, 20 / 20 × 1000 / 4.184; P is not used.
-    EXPECT_TRUE(close(lib_hvap("Gasol", 0, 1e6), 239.005736137667));
+    // P is not used; 0 K is no state.
+    EXPECT_TRUE(close(lib_hvap("Gasol", 300, 1e6), 141.132010209074));
+    EXPECT_EQ(lib_hvap("Gasol", 0, 1), NA);
 }
 
 TEST_F(Vaporization, ZeroAtAndAboveTheVanishingTemperature)
@@ -58,10 +59,11 @@ TEST_F(Vaporization, MixtureIsMassWeighted)
 
 TEST_F(Vaporization, MixtureWithAMemberWithoutValueHasNone)
 {
-    for (const char* name : {"Gas With Ghost", "Gas With Negative"}) {
-        EXPECT_EQ(lib_hvap(name, 300, 1), NA) << name;
-        EXPECT_EQ(lib_lat(name, 300, 1), LAT_NA) << name;
-    }
+    EXPECT_EQ(lib_hvap("Gas With Negative", 300, 1), NA);
+    EXPECT_EQ(lib_lat("Gas With Negative", 300, 1), LAT_NA);
+    // A member the data set does not hold leaves no mixture at all.
+    EXPECT_EQ(lib_hvap("Gas With Ghost", 300, 1), NA);
+    EXPECT_EQ(lib_lat("Gas With Ghost", 300, 1), NA);
 }
 
 TEST_F(Vaporization, MassBasisMixtureRoundTrip)
