@@ -99,6 +99,11 @@ void add_note(TextSink& out, const vireo_status_note& n)
         out.add("%s: the Lee-Kesler tables hold no residual Cp at Tr = %.4g, Pr = %.4g; the ideal-gas Cp is given",
                 record, n.tr, n.pr);
         break;
+    case VIREO_REASON_SATURATED_VAPOUR_CP:
+        out.add("%s: a gas at Tr = %.4g, Pr = %.4g is above its saturation pressure %.6g atm; the saturated "
+                "vapour's residual Cp is given",
+                record, n.tr, n.pr, n.value);
+        break;
     case VIREO_REASON_NEAR_CRITICAL:
         out.add("%s: Peng-Robinson at Tr = %.4g, Pr = %.4g, close to the critical point", record, n.tr, n.pr);
         break;
@@ -213,6 +218,21 @@ void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, doubl
     d.low = TMin > 0.0 ? TMin : NO_NUMBER;
     d.high = TMax > 0.0 ? TMax : NO_NUMBER;
     status_note(VIREO_STATUS_EXTRAPOLATED, VIREO_REASON_OUTSIDE_RANGE, d);
+}
+
+bool note_missing_slot(const CdvPropertyObject& r, const SlotMask& needed) noexcept
+{
+    const bool unusable = r.unusableSlots.meets(needed);
+    const SlotMask& named = unusable ? r.unusableSlots : r.absentSlots;
+    for (int i = 0; i < NUMBER_SLOT_COUNT; ++i) {
+        if (!needed.has(i) || !named.has(i)) continue;
+        NoteDetail d;
+        d.record = r.ObjectName();
+        d.item = NUMBER_SLOTS[i];
+        note_not_available(VIREO_REASON_MISSING_SLOT, d);
+        break;
+    }
+    return !unusable;
 }
 
 void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept

@@ -284,6 +284,8 @@ typedef enum vireo_reason {
     VIREO_REASON_NEAR_CRITICAL = 12,     /* Peng-Robinson at tr, pr near the critical point */
     VIREO_REASON_LIQUID_ABOVE_TC = 13,   /* item: the property; value T; high Tc */
     VIREO_REASON_GAS_ROOT_FOR_LIQUID = 14, /* value: the Z given; low: the liquid root */
+    VIREO_REASON_SATURATED_VAPOUR_CP = 15, /* a gas above its saturation pressure value (atm) at tr, pr: the
+                                              saturated vapour's residual Cp is given */
     /* not available */
     VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
     VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */
