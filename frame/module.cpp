@@ -114,6 +114,19 @@ void locate_rov(unsigned profileCapacity)
     set_location(composed, static_cast<std::size_t>(length));
 }
 
+// The host reads the data set just located (and its units tables) now, at
+// location time, rather than in the first property call: the stand-in parses
+// a whole data-set file on its first open. Opening it by a name no object has
+// reads it without creating a record.
+void open_located_data_set()
+{
+    std::uint32_t userInstance = 0;
+    char path[PXPROP_PATH_CAPACITY];
+    pxprop_location(&userInstance, path);
+    if (!path[0]) return;
+    const CdvSysGenericObject opened(userInstance, path, "", 0, nullptr);
+}
+
 void locate_zak(const char* suffix)
 {
     char dir[512] = "";
@@ -329,6 +342,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name(const char* mode)
         if (is_rov_mode(mode)) locate_rov(512);
         else locate_zak("\\pxprop");
         math_warm_up();
+        open_located_data_set();
         return 1;
     });
 }
@@ -344,6 +358,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name_api_init(std::uint32_t userI
             g_pxpropUserInstance = userInstance;
         }
         math_warm_up();
+        open_located_data_set();
         return 1;
     });
 }

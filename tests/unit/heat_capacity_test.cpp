@@ -362,7 +362,7 @@ TEST(HeatCapacityBundled, VapourReferenceStates)
     Vireo32_Terminate();
 }
 
-TEST(HeatCapacityBundled, NearSaturatedPropaneVapour)
+TEST(HeatCapacityBundled, NearSaturatedVapours)
 {
     vireo_test::use_data_set("");
     // Propane vapour at 0.8 to 0.95 of its saturation pressure (Tr 0.62 to
@@ -376,6 +376,15 @@ TEST(HeatCapacityBundled, NearSaturatedPropaneVapour)
     };
     for (const auto& s : states)
         EXPECT_NEAR(lib_cp_for_phase("Propane", s[0], s[1], "gas"), s[2], 0.025 * s[2]) << s[0] << " K " << s[1];
+    // n-Butane vapour at 0.9 of its saturation pressure, Tr 0.85 to 0.99,
+    // from the reference equation of state of Bücker & Wagner (J. Phys.
+    // Chem. Ref. Data 35 (2006) 929). Next to the critical point the cells
+    // without a value used to leave the ideal-gas Cp (−29 % at 400 K).
+    const double butane[][3] = {
+        {360.0, 10.396, 0.5491}, {370.0, 12.739, 0.5784}, {400.0, 22.158, 0.7198}, {420.0, 30.984, 0.9409},
+    };
+    for (const auto& s : butane)
+        EXPECT_NEAR(lib_cp_for_phase("n-Butane", s[0], s[1], "gas"), s[2], 0.025 * s[2]) << s[0] << " K " << s[1];
     Vireo32_Terminate();
 }
 
