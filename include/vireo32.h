@@ -340,6 +340,11 @@ size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, size_
  * anything else. */
 const char* vireo_status_flag_name(uint32_t flag);
 
+/* The slots a component's record reads from the data set, for checkers:
+ * slot i's name (0 <= i; null past the last), and in *numeric (when not
+ * null) 1 for a number, 0 for a text. */
+const char* vireo_record_slot_name(int i, int* numeric);
+
 #ifdef __cplusplus
 }
 
