@@ -2,6 +2,7 @@
 #include "frame/working_record.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "frame/call_scope.h"
@@ -288,8 +289,16 @@ void refresh_working(CdvPropertyObject& r)
 
 void clear_thread_state(ThreadState& state) noexcept
 {
-    for (StreamView& v : state.views) v = StreamView();
-    for (MixtureCopy& m : state.mixtures) m = MixtureCopy();
+    // Destroyed and made anew, not assigned: an assigned string may keep its
+    // buffer, and the teardown gives back everything.
+    for (StreamView& v : state.views) {
+        std::destroy_at(&v);
+        std::construct_at(&v);
+    }
+    for (MixtureCopy& m : state.mixtures) {
+        std::destroy_at(&m);
+        std::construct_at(&m);
+    }
 }
 
 }  // namespace vireo
