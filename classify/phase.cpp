@@ -207,11 +207,15 @@ bool mixture_saturation(CdvPropertyObject& m, double T, double P, double* tsat, 
     return false;
 }
 
-// phase_of_record on the named fluid's record; 0 when it has no usable record.
+// phase_of_record on the named fluid's record; 0 when it has no usable record
+// or an unusable critical point or vapour-pressure constant (a missing one
+// is read as 0 as it always was, and noted).
 int phase_of_name(const char* name, double T, double P, double* tsat, double* psat, char* phase)
 {
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc", "VapPA", "VapPB");
     CdvPropertyObject* r = named_record(name);
-    return r ? phase_of_record(*r, T, P, tsat, psat, phase) : 0;
+    if (!r || (!r->isMixture && !has_slots(*r, needs))) return 0;
+    return phase_of_record(*r, T, P, tsat, psat, phase);
 }
 
 }  // namespace

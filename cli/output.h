@@ -1,15 +1,30 @@
 // Where a command's rows go: standard output, or a file named by an option
 // (written to a private temporary file beside it and moved into place when
-// done, so that a run that fails leaves an existing file untouched). Rows
+// done, so that a run that fails leaves an existing file untouched; a
+// device or a pipe is written to directly). Rows
 // are kept whole: the buffer is handed to write(2) only at line ends, and a
 // short write is carried on until the line is out. Every write is checked:
 // a failure is a Failure that says "cannot write" and names where.
 #pragma once
 
+#include <sys/types.h>
+
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace vireo_cli {
+
+// Where a file named by the user ends up: through symbolic links to the file
+// they name, with the permissions it has (a new file: 0666 less the umask).
+struct Destination {
+    std::filesystem::path path;  // absolute
+    bool exists = false;
+    bool regular = true;         // false for a device, a pipe, a socket
+    mode_t mode = 0;
+};
+// Failure ("cannot write ...: it is a directory") for a directory.
+Destination destination_of(const std::string& file);
 
 class Output {
 public:
@@ -31,6 +46,7 @@ public:
 private:
     void write_all(std::string_view bytes);
     std::string file_, temporary_;
+    Destination destination_;
     int fd_ = 1;
     std::string buffer_;
 };

@@ -21,6 +21,7 @@
 #include "errors.h"
 #include "format.h"
 #include "interrupt.h"
+#include "output.h"
 
 extern char** environ;
 
@@ -135,12 +136,12 @@ struct TemporaryDirectory {
     }
 };
 
-// The directory a picture goes to, as an absolute path (a relative name's
-// directory is the working one).
-fs::path target_directory(const std::string& file)
+// The file a picture replaces: through symbolic links, a regular file.
+Destination picture_destination(const std::string& file)
 {
-    const fs::path target = fs::absolute(fs::path(file));
-    return target.parent_path();
+    Destination d = destination_of(file);
+    if (!d.regular) throw Failure(fmt::format("--plot: cannot write '{}': not a regular file", file));
+    return d;
 }
 
 // Runs gnuplot on a script that writes `picture` (a private file beside
@@ -149,8 +150,8 @@ void render(const std::string& file, const fs::path& script_dir, const std::stri
 {
     const std::string gnuplot = find_on_path("gnuplot");
     if (gnuplot.empty()) throw Failure("--plot: gnuplot is not installed (Debian package gnuplot-nox)");
-    const fs::path dir = target_directory(file);
-    std::string picture = (dir / (".vireo-plot-XXXXXX" + extension_of(file))).string();
+    const Destination target = picture_destination(file);
+    std::string picture = (target.path.parent_path() / (".vireo-plot-XXXXXX" + extension_of(file))).string();
     const int fd = mkstemps(picture.data(), static_cast<int>(extension_of(file).size()));
     if (fd < 0) throw Failure(fmt::format("--plot: cannot write '{}': {}", file, std::strerror(errno)));
     close(fd);
@@ -173,11 +174,9 @@ void render(const std::string& file, const fs::path& script_dir, const std::stri
         throw Failure(fmt::format("--plot: gnuplot did not draw '{}' (status {}); the file is left as it was", file,
                                   status));
     if (interrupted()) return;
-    // The picture takes the permissions a new file would have (mkstemps made it 0600).
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(picture.c_str(), 0666 & ~mask);
-    if (std::rename(picture.c_str(), file.c_str()) != 0)
+    // The picture takes the permissions of the file it replaces, or of a new file (mkstemps made it 0600).
+    chmod(picture.c_str(), target.mode);
+    if (std::rename(picture.c_str(), target.path.c_str()) != 0)
         throw Failure(fmt::format("--plot: cannot write '{}': {}", file, std::strerror(errno)));
     remove_picture.path.clear();
 }
@@ -192,7 +191,7 @@ void check_plot_file(const std::string& file)
     if (has_control_character(file)) throw UsageError("--plot: the file name holds a control character");
     std::error_code ec;
     if (fs::is_directory(file, ec)) throw Failure(fmt::format("--plot: cannot write '{}': it is a directory", file));
-    const fs::path dir = target_directory(file);
+    const fs::path dir = picture_destination(file).path.parent_path();
     if (!fs::is_directory(dir, ec))
         throw Failure(fmt::format("--plot: cannot write '{}': no directory '{}'", file, dir.string()));
     // Whether a file can be made there, found by making one (permissions

@@ -116,7 +116,8 @@ double peng_robinson_alpha(double Tr, double omega)
 
 double z_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     check_near_critical(r, Tr, Pr);

@@ -64,7 +64,8 @@ double cond_dispatch(CdvPropertyObject& r, double T, double P, const char* phase
 
 double cond_liq_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "thermal conductivity", T);
     check_range(r, "KLiqTMin", "KLiqTMax", T, r.KLiqTMin, r.KLiqTMax);
     const double Tr = T / r.Tc;
@@ -120,7 +121,8 @@ double dense_gas_term(double rhoR, double gamma, double Zc)
 
 double cond_gas_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("MolWt", "Tc", "Pc", "Vc", "Zc");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double M = record_mw(r);
     const double rho = den_gas_pure(r, T, P);
     if (rho <= 0.0) return NOT_AVAILABLE;

@@ -63,7 +63,8 @@ double ideal_over_z(double P, double M, double Z, double T)
 
 double den_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("DenLiqA", "DenLiqB", "DenLiqTd", "DenLiqn");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_range(r, "DenLiqTMin", "DenLiqTMax", T, r.DenLiqTMin, r.DenLiqTMax);
     const double tauS = 1.0 - T / r.DenLiqTd;
     double rhoS = r.DenLiqA * prop_pow(r.DenLiqB, -prop_pow(tauS, r.DenLiqn));
@@ -74,7 +75,9 @@ double den_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 
 double den_liq_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs =
+        slot_mask("MolWt", "Tc", "Pc", "VapPA", "VapPB", "DenLiqA", "DenLiqB", "DenLiqTd", "DenLiqn");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "density", T);
     const double omega = r.Omega;
     const double M = record_mw(r);
@@ -96,7 +99,8 @@ double den_liq_mixture(CdvPropertyObject& m, double T, double P) { return mole_f
 
 double den_gas_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("MolWt");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double M = record_mw(r);
     return ideal_over_z(P, M, z_pure(r, T, P), T);
 }

@@ -188,7 +188,8 @@ double sp_heat_ratio_dispatch(CdvPropertyObject& r, double T, double P, const ch
 
 double cp_liq_pure(CdvPropertyObject& r, double T)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("MolWt");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "heat capacity", T);
     check_range(r, "CpLiqTMin", "CpLiqTMax", T, r.CpLiqTMin, r.CpLiqTMax);
     const double M = record_mw(r);
@@ -199,7 +200,8 @@ double cp_liq_pure_tp(CdvPropertyObject& r, double T, double /*P*/) { return cp_
 
 double cp_ideal_gas(CdvPropertyObject& r, double T)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("MolWt");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_range(r, "CpVapTMin3", "CpVapTMax3", T, r.CpVapTMin3, r.CpVapTMax3);
     const double M = record_mw(r);
     return positive_cal_per_g_k((r.CpVapA3 + r.CpVapB3 * T + r.CpVapC3 * T * T + r.CpVapD3 * T * T * T +
@@ -220,7 +222,8 @@ double cp_residual_deviation(double Tr, double Pr)
 
 double cp_gas_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double cpIdeal = cp_ideal_gas(r, T);
     if (!(cpIdeal > 0.0)) return NOT_AVAILABLE;
     const double Tr = T / r.Tc;

@@ -19,7 +19,8 @@ double reduced_power_form(double A, double T, double Ts, double n) { return A * 
 
 double st_pure(CdvPropertyObject& r, double T, double /*P*/)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("SfTnA", "SfTnTs", "SfTnn");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     check_liquid_below_critical(r, "surface tension", T);
     check_range(r, "SfTnTMin", "SfTnTMax", T, r.SfTnTMin, r.SfTnTMax);
     const double sigma = reduced_power_form(r.SfTnA, T, r.SfTnTs, r.SfTnn);

@@ -16,7 +16,8 @@ constexpr double GRAMS_PER_KILOGRAM = 1000.0;
 
 double hvap_pure(CdvPropertyObject& r, double T)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("MolWt", "HvapA", "HvapTh", "Hvapn");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double M = record_mw(r);
     const double x = 1.0 - T / r.HvapTh;
     if (std::isnan(x)) return NOT_AVAILABLE;  // T = HvapTh = 0

@@ -118,7 +118,9 @@ double vis_liq_saturated(CdvPropertyObject& r, double T, double /*P*/)
 
 double vis_liq_pure(CdvPropertyObject& r, double T, double P)
 {
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc", "VapPA", "VapPB");
     if (!r.IsValid()) return NOT_AVAILABLE;
+    if (!has_slots(r, needs)) return LIQUID_VISCOSITY_NOT_AVAILABLE;
     check_liquid_below_critical(r, "viscosity", T);
     const double etaS = vis_liq_saturated(r, T, P);
     double eta = etaS;
@@ -172,7 +174,8 @@ std::optional<double> vis_gas_pressure_factor(double Tr, double Pr, double Q)
 
 double vis_gas_pure(CdvPropertyObject& r, double T, double P)
 {
-    if (!r.IsValid()) return NOT_AVAILABLE;
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc");
+    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     const double PcBar = convert_units(r.Pc, UNIT_ATM, UNIT_BAR);

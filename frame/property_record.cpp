@@ -156,22 +156,108 @@ void CdvPropertyObject::ResetComposition()
     kayTc = kayPc = kayOmega = 0.0;
 }
 
+namespace {
+
+// The unit the library takes each dimensional constant in, as a text of the
+// units service. The slots not listed are equation coefficients whose unit
+// follows from the equation's form; they are written in the data set's own
+// unit and not converted.
+struct SlotUnit {
+    const char* slot;
+    const char* unit;
+};
+constexpr const char* KELVIN = "K";
+constexpr SlotUnit kSlotUnits[] = {
+    {"MolWt", "g/mol"}, {"Tfp", KELVIN}, {"Tb", KELVIN}, {"Tc", KELVIN}, {"Pc", "ATM"}, {"Vc", "cm3/mol"},
+    {"DenLiq", "g/cm3"}, {"Tden", KELVIN}, {"CpVapTMin3", KELVIN}, {"CpVapTMax3", KELVIN},
+    {"CpLiqTMax", KELVIN}, {"CpLiqTMin", KELVIN}, {"VisVapTMin", KELVIN}, {"VisVapTMax", KELVIN},
+    {"VisLiqTMin", KELVIN}, {"VisLiqTMax", KELVIN}, {"DelHg", "kJ/mol"}, {"DelGf", "kJ/mol"},
+    {"VapPTMin", KELVIN}, {"VapPTMax", KELVIN}, {"Hvap", "kJ/mol"}, {"HvapA", "kJ/mol"}, {"HvapTh", KELVIN},
+    {"HvapTMin", KELVIN}, {"HvapTMax", KELVIN}, {"KVapTMin", KELVIN}, {"KVapTMax", KELVIN},
+    {"KLiqTMin", KELVIN}, {"KLiqTMax", KELVIN}, {"SfTnA", "dyn/cm"}, {"SfTnTs", KELVIN}, {"SfTnTMin", KELVIN},
+    {"SfTnTMax", KELVIN}, {"DenLiqA", "g/cm3"}, {"DenLiqTd", KELVIN}, {"DenLiqTMin", KELVIN},
+    {"DenLiqTMax", KELVIN},
+};
+
+const char* library_unit(const char* slotName)
+{
+    for (const SlotUnit& u : kSlotUnits)
+        if (std::strcmp(u.slot, slotName) == 0) return u.unit;
+    return nullptr;
+}
+
+// A number written with a unit, in the library's unit of the slot; false
+// (and the reason in why) when it cannot be had.
+bool in_library_unit(const char* slotName, const CdvSlot& slot, double* value, const char** why)
+{
+    const char* unit = library_unit(slotName);
+    if (!unit) {
+        *why = "a unit on an equation coefficient is not converted (write the number in the data set's unit)";
+        return false;
+    }
+    const double given = slot.Number();
+    double converted = 0.0;
+    char scratch[128] = "";
+    if (units_adjust(slot.Units(), unit, &given, &converted, scratch, "", "b") != 0 || !std::isfinite(converted)) {
+        *why = "its unit cannot be converted to the library's";
+        return false;
+    }
+    *value = converted;
+    return true;
+}
+
+const char* kind_of(const CdvSlot& slot)
+{
+    if (slot.IsText()) return "a text";
+    if (slot.IsList()) return "a list";
+    return "a value that is not a number";
+}
+
+}  // namespace
+
 bool CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* description, double* target)
 {
     if (!slotName || !slotName[0] || !description || !description[0] || !target) return false;
     CdvSlot slot(nullptr, 0);
     slot.Clear();
     GetValueWithInheritance(slotName, slot, nullptr);
-    *target = (slot.IsValid() && slot.IsNumber()) ? slot.Number() : 0.0;
-    if (slot.IsValid()) isFluid = 1;
-    // A constant that is not a finite number would reach the host as one.
-    if (!std::isfinite(*target)) {
-        m_printf("slot '%s' of '%s' holds %s, not a finite number; it is ignored", slotName, ObjectName(),
-                 std::isnan(*target) ? "nan" : *target > 0 ? "inf" : "-inf");
-        *target = 0.0;
+    *target = 0.0;
+    const int index = vireo::number_slot_index(slotName);
+    if (!slot.IsValid()) {
+        absentSlots.add(index);
         return false;
     }
-    return slot.IsValid() && slot.IsNumber();
+    isFluid = 1;
+    // A slot that holds no number, or a number whose unit cannot be taken
+    // to the library's, is left out (as if missing), with one message: read
+    // as 0 it would pass for a constant.
+    if (!slot.IsNumber()) {
+        absentSlots.add(index);
+        unusableSlots.add(index);
+        m_printf("slot \"%s\" of \"%s\" holds %s, not a number; it is left out, and the properties that "
+                 "need it are not available",
+                 slotName, ObjectName(), kind_of(slot));
+        return false;
+    }
+    double value = slot.Number();
+    const char* why = "";
+    if (slot.HasUnits() && slot.Units()[0] && !in_library_unit(slotName, slot, &value, &why)) {
+        absentSlots.add(index);
+        unusableSlots.add(index);
+        m_printf("slot \"%s\" of \"%s\" is %.9g \"%s\": %s; it is left out, and the properties that need it "
+                 "are not available",
+                 slotName, ObjectName(), slot.Number(), slot.Units(), why);
+        return false;
+    }
+    // A constant that is not a finite number would reach the host as one.
+    if (!std::isfinite(value)) {
+        absentSlots.add(index);
+        m_printf("slot '%s' of '%s' holds %s, not a finite number; it is ignored", slotName, ObjectName(),
+                 std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+        return false;
+    }
+    *target = value;
+    return true;
 }
 
 namespace {

@@ -19,6 +19,63 @@ inline constexpr int MAX_MEMBERS = 25;
 inline constexpr int TEXT_SLOT_CAPACITY = 256;   // chemForm, polarity
 inline constexpr int SHORT_TEXT_CAPACITY = 128;  // fluidType, fractionBasis, names
 
+// The numeric slots of a component, in the order they are read.
+inline constexpr const char* NUMBER_SLOTS[] = {
+    "MolWt", "Tfp", "Tb", "Tc", "Pc", "Vc", "Zc", "Omega",
+    "DenLiq", "Tden", "DipMom", "CpVapA3", "CpVapB3", "CpVapC3", "CpVapD3", "CpVapE3",
+    "CpVapTMin3", "CpVapTMax3", "CpLiqA", "CpLiqB", "CpLiqC", "CpLiqD", "CpLiqTMax", "CpLiqTMin",
+    "VisVapA", "VisVapB", "VisVapC", "VisVapTMin", "VisVapTMax", "VisLiqA", "VisLiqB", "VisLiqC",
+    "VisLiqD", "VisLiqTMin", "VisLiqTMax", "DelHg", "DelGf", "VapPA", "VapPB", "VapPC",
+    "VapPD", "VapPE", "VapPTMin", "VapPTMax", "Hvap", "HvapA", "HvapTh", "Hvapn",
+    "HvapTMin", "HvapTMax", "KVapA", "KVapB", "KVapC", "KVapTMin", "KVapTMax", "KLiqA",
+    "KLiqB", "KLiqC", "KLiqTMin", "KLiqTMax", "DenLiqA", "DenLiqB", "DenLiqTd", "DenLiqn",
+    "DenLiqTMin", "DenLiqTMax", "SfTnA", "SfTnTs", "SfTnn", "SfTnTMin", "SfTnTMax"};
+inline constexpr int NUMBER_SLOT_COUNT = sizeof NUMBER_SLOTS / sizeof NUMBER_SLOTS[0];
+
+constexpr bool same_name(const char* a, const char* b)
+{
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+// The index of a numeric slot in NUMBER_SLOTS; -1 for another name.
+constexpr int number_slot_index(const char* name)
+{
+    for (int i = 0; i < NUMBER_SLOT_COUNT; ++i)
+        if (same_name(NUMBER_SLOTS[i], name)) return i;
+    return -1;
+}
+
+// A set of numeric slots, one bit each.
+struct SlotMask {
+    std::uint64_t low = 0, high = 0;
+    constexpr void add(int i)
+    {
+        if (i < 0) return;
+        if (i < 64) low |= std::uint64_t{1} << i;
+        else high |= std::uint64_t{1} << (i - 64);
+    }
+    constexpr bool has(int i) const
+    {
+        return i >= 0 && (i < 64 ? (low >> i) & 1u : (high >> (i - 64)) & 1u);
+    }
+    constexpr bool meets(const SlotMask& other) const { return (low & other.low) || (high & other.high); }
+};
+
+// The mask of the slots named; a name that is not a numeric slot fails to
+// compile where the mask is a constant.
+template <class... Names>
+constexpr SlotMask slot_mask(Names... names)
+{
+    SlotMask m;
+    for (const char* name : {names...}) {
+        const int i = number_slot_index(name);
+        if (i < 0) throw "not a numeric slot";
+        m.add(i);
+    }
+    return m;
+}
+
 }  // namespace vireo
 
 class CdvPropertyObject : public CdvSysGenericObject {
@@ -61,6 +118,16 @@ public:
     double KLiqA = 0, KLiqB = 0, KLiqC = 0, KLiqTMin = 0, KLiqTMax = 0;
     double SfTnA = 0, SfTnTs = 0, SfTnn = 0, SfTnTMin = 0, SfTnTMax = 0;
     double DenLiqA = 0, DenLiqB = 0, DenLiqTd = 0, DenLiqn = 0, DenLiqTMin = 0, DenLiqTMax = 0;
+
+    // The numeric slots the record does not have: missing from its stored
+    // object, or unusable: holding something that is not a number in the
+    // library's unit (a text, a list, a unit that cannot be converted).
+    // Their fields read 0.0. A correlation that needs an unusable slot gives
+    // the not-available result; one that needs a missing slot computes with
+    // the 0.0 as it always has, and its value is noted as not available.
+    vireo::SlotMask absentSlots;
+    vireo::SlotMask unusableSlots;
+    bool Lacks(const vireo::SlotMask& needed) const { return absentSlots.meets(needed); }
 
     // Mixture and stream fields.
     CdvGenericObject* stream = nullptr;  // own handle on the bound stream

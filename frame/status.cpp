@@ -215,6 +215,21 @@ void note_outside_range(const CdvPropertyObject& r, const char* limitSlot, doubl
     status_note(VIREO_STATUS_EXTRAPOLATED, VIREO_REASON_OUTSIDE_RANGE, d);
 }
 
+bool note_missing_slot(const CdvPropertyObject& r, const SlotMask& needed) noexcept
+{
+    const bool unusable = r.unusableSlots.meets(needed);
+    const SlotMask& named = unusable ? r.unusableSlots : r.absentSlots;
+    for (int i = 0; i < NUMBER_SLOT_COUNT; ++i) {
+        if (!needed.has(i) || !named.has(i)) continue;
+        NoteDetail d;
+        d.record = r.ObjectName();
+        d.item = NUMBER_SLOTS[i];
+        note_not_available(VIREO_REASON_MISSING_SLOT, d);
+        break;
+    }
+    return !unusable;
+}
+
 void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept
 {
     if (!(r.Tc > 0.0)) return;  // no critical temperature stored

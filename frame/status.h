@@ -70,6 +70,16 @@ inline void check_range(const CdvPropertyObject& r, const char* minSlot, const c
     else if (T > TMax && TMax > 0.0) note_outside_range(r, maxSlot, T, TMin, TMax);
 }
 
+// Whether a correlation can run on record with the slots of needed: the
+// record lacks none, or lacks only missing ones (read as 0.0, as they always
+// have been). Where it lacks any, a not-available note names the first
+// unusable one, else the first missing one.
+[[gnu::cold]] bool note_missing_slot(const CdvPropertyObject& r, const SlotMask& needed) noexcept;
+inline bool has_slots(const CdvPropertyObject& r, const SlotMask& needed) noexcept
+{
+    return !r.Lacks(needed) || note_missing_slot(r, needed);
+}
+
 // A liquid property evaluated above the record's critical temperature.
 [[gnu::cold]] void note_liquid_above_critical(const CdvPropertyObject& r, const char* property, double T) noexcept;
 inline void check_liquid_below_critical(const CdvPropertyObject& r, const char* property, double T) noexcept

@@ -159,6 +159,16 @@ CdvPropertyObject* bound_corresponding(CdvPropertyObject& bound, CdvPropertyObje
     return slot->get();
 }
 
+void refresh_working(CdvPropertyObject& r)
+{
+    if (!r.copyOf) return;
+    if (r.view) {
+        if (r.view->restore && r.view->work.get() == &r) restore_composition(r, r.view->fractions, r.view->basis);
+    } else if (converts_in_place(*r.copyOf)) {
+        restore_composition(r, r.copyOf->memberFractions, r.copyOf->fractionBasis);
+    }
+}
+
 void clear_thread_state(ThreadState& state) noexcept
 {
     for (StreamView& v : state.views) v = StreamView();

@@ -75,6 +75,11 @@ CdvPropertyObject* bound_record(CdvPropertyObject& source, const CdvValueObject&
 // thread's copy of c bound to the same stream. Null when it cannot be made.
 CdvPropertyObject* bound_corresponding(CdvPropertyObject& bound, CdvPropertyObject& c);
 
+// Before each evaluation on a record the frame handed out: a working copy
+// gets the composition it was loaded with back (the mixing rules may have
+// converted it in place); a cached record is left as it is.
+void refresh_working(CdvPropertyObject& r);
+
 // Drops every working copy of a thread (the teardown).
 void clear_thread_state(ThreadState& state) noexcept;
 

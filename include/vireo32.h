@@ -16,12 +16,25 @@
  * not-available result), and a T or P that is not finite (the not-available
  * result). Output texts are written to caller buffers of at least 128
  * characters (the data-set path: 256) and never past them. Nothing is thrown
- * across this boundary. Calls from several threads are serialised.
+ * across this boundary.
  *
  * Lifecycle: Vireo32_Initialize, then one of the data-set setters, then
  * property calls in any order, and Vireo32_Terminate. Property calls made
  * before Vireo32_Initialize (or after Vireo32_Terminate) have no record cache
  * and give the not-available result.
+ *
+ * Threads: every export may be called from any number of threads at once;
+ * calls do not wait for each other (a fluid's record is loaded once, under a
+ * short lock, by the first call that names it). Each thread binds streams
+ * on its own, so two threads calling on different streams of one fluid each
+ * get their own stream's composition. Vireo32_Terminate may run while other
+ * threads call: calls already under way finish with the records they use;
+ * calls that start after it give the not-available result until the next
+ * Vireo32_Initialize. The data-set setters may run while other threads call:
+ * records already cached keep the data set they were loaded from, records
+ * loaded afterwards use the new location. A host stream may be edited while
+ * calls on it run on other threads: each call sees the stream either as it
+ * was or as it is after the edit.
  */
 #ifndef VIREO32_H
 #define VIREO32_H
@@ -68,6 +81,72 @@ void lib_math_init(void);
  * same number as the SONAME's major and as the package files'. Safe to call
  * at any time, before Vireo32_Initialize included. */
 const char* vireo_version(void);
+
+/* ---- one state, many properties; many states, one property ----
+ * The values are those of the single exports named beside each property,
+ * bit for bit (for a stream, the properties without a stream form are those
+ * of the stream's fluid as bound to the stream: its composition, when the
+ * stream carries one). Each value comes with its status flags: the
+ * VIREO_STATUS_* flags its single export leaves (with, when the phase test
+ * chose the phase word, that test's). Afterwards the calling thread's status
+ * (vireo_status_*) is that of the last value computed. */
+typedef enum vireo_property {
+    VIREO_DENSITY = 0,         /* lib_den_for_phase, g/cm3 */
+    VIREO_Z = 1,               /* lib_z_for_phase */
+    VIREO_CP = 2,              /* lib_cp_for_phase, cal/(g K) */
+    VIREO_CP_CV = 3,           /* lib_sp_heat_ratio (the gas, whatever the phase word) */
+    VIREO_VISCOSITY = 4,       /* lib_vis_for_phase, poise */
+    VIREO_CONDUCTIVITY = 5,    /* lib_cond_for_phase, cal/(cm s K) */
+    VIREO_SURFACE_TENSION = 6, /* lib_st_for_phase */
+    VIREO_HVAP = 7,            /* lib_hvap, cal/g */
+    VIREO_LATENT_HEAT = 8,     /* lib_lat */
+    VIREO_TSAT = 9,            /* lib_phas: saturation temperature at P, K */
+    VIREO_PSAT = 10,           /* lib_phas: saturation pressure at T, atm */
+    VIREO_MW = 11,             /* lib_mw, g/mol */
+    VIREO_PROPERTY_COUNT = 12
+} vireo_property;
+
+/* Selection bits: VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_CP) ... */
+#define VIREO_SELECT(property) (1u << (property))
+#define VIREO_SELECT_ALL ((1u << VIREO_PROPERTY_COUNT) - 1u)
+
+typedef struct vireo_state_values {
+    double value[VIREO_PROPERTY_COUNT];    /* by vireo_property; the selected ones */
+    uint32_t status[VIREO_PROPERTY_COUNT]; /* status flags of each selected value */
+    uint32_t computed;                     /* VIREO_SELECT bits of the values written */
+    int phase_result;                      /* lib_phas's result (when TSAT or PSAT is selected, or
+                                              the phase was found) */
+    char phase[16];                        /* the phase the phase-dependent values are for: the word
+                                              given, or the phase test's when none was */
+} vireo_state_values;
+
+/* Every selected property of one fluid (or the fluid of a stream) at one T,
+ * P and phase word, computing what they share once (the record lookup and
+ * stream binding, the floating-point guard, the phase test). A null or
+ * empty phase word: the phase test decides it (and `phase` says which).
+ * 1 and *out filled (unselected entries 0) when the fluid has a usable
+ * record and T and P are a state; otherwise 0 and every selected value the
+ * not-available result with its status. Null out: 0. */
+int vireo_state_for_phase(const char* name, double T, double P, const char* phase, uint32_t select,
+                          vireo_state_values* out);
+int vireo_state_for_stream(const CdvStream* stream, double T, double P, const char* phase, uint32_t select,
+                           vireo_state_values* out);
+
+/* One property of one fluid (or the fluid of a stream) over n states
+ * (T[i], P[i]), into out[i], and each value's status flags into status[i]
+ * when status is not null: one record lookup and one floating-point guard
+ * for the whole array. A null or empty phase word: each state's phase is
+ * decided by the phase test. threads > 1 spreads the states over up to that
+ * many threads (the values are the same whatever the count); the message
+ * sink may then be called from those threads. 1 when the fluid has a usable
+ * record (each value the single export's, the not-available result where
+ * that gives it); 0 when it has none (every value the not-available result);
+ * 0 and nothing written for a null array with n > 0 or an unknown property. */
+int vireo_array_for_phase(const char* name, vireo_property property, const char* phase, const double* T,
+                          const double* P, size_t n, double* out, uint32_t* status, int threads);
+int vireo_array_for_stream(const CdvStream* stream, vireo_property property, const char* phase,
+                           const double* T, const double* P, size_t n, double* out, uint32_t* status,
+                           int threads);
 
 /* ---- composition queries ---- */
 

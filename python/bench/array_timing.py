@@ -1,6 +1,6 @@
-"""Times a 10⁶-point array call through the vireo package; compare with the
-C++ loop of the same export calls in bench/python_array_bench.cpp
-(vireo_bench --benchmark_filter=DensityLoop).
+"""Times a 10⁶-point array call through the vireo package, on 1 thread and
+on 2, 4 and 8; compare with the C++ loop of the same export calls in
+bench/python_array_bench.cpp (vireo_bench --benchmark_filter=DensityLoop).
 
     PYTHONPATH=build/python /usr/bin/python3 python/bench/array_timing.py
 """
@@ -28,9 +28,14 @@ def main():
     with vireo.Library() as lib:
         water = lib.fluid("Water")
         for label, phase in (("given phase", "liquid"), ("phase from lib_phas", None)):
-            seconds = best_time(lambda: water.density(T, 1.0, phase))
-            print(f"density of Water, {POINTS} points, {label}: {seconds * 1e3:.1f} ms "
-                  f"({seconds / POINTS * 1e9:.0f} ns per point)")
+            one = None
+            for threads in (1, 2, 4, 8):
+                lib.threads = threads
+                seconds = best_time(lambda: water.density(T, 1.0, phase))
+                one = one or seconds
+                print(f"density of Water, {POINTS} points, {label}, {threads} thread(s): "
+                      f"{seconds * 1e3:.1f} ms ({seconds / POINTS * 1e9:.0f} ns per point, "
+                      f"{one / seconds:.2f}x one thread)")
 
 
 if __name__ == "__main__":

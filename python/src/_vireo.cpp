@@ -1,8 +1,8 @@
 // The compiled core of the vireo Python package: thin wrappers over the
 // public exports of libvireo32 (vireo32.h) and the host's C API
-// (vireohost.h). Property calls over arrays loop here, in C++, with the GIL
-// released; the library serialises its own calls with one lock, so other
-// Python threads may run meanwhile. Everything that is policy (validation,
+// (vireohost.h). Property calls over arrays go to the library's array
+// exports (or loop here, in C++) with the GIL released, so other Python
+// threads run meanwhile. Everything that is policy (validation,
 // not-available handling, units, object lifetimes) lives in the Python layer.
 #include <dlfcn.h>
 #include <pybind11/numpy.h>
@@ -74,32 +74,7 @@ enum Property : int {
     COMPRESSIBILITY = 8,
 };
 
-using NamedPhaseExport = double (*)(const char*, double, double, const char*);
-using NamedStateExport = double (*)(const char*, double, double);
 using StreamPhaseExport = double (*)(const CdvStream*, double, double, const char*);
-
-NamedPhaseExport named_phase_export(int property)
-{
-    switch (property) {
-    case CONDUCTIVITY: return lib_cond_for_phase;
-    case HEAT_CAPACITY: return lib_cp_for_phase;
-    case DENSITY: return lib_den_for_phase;
-    case SURFACE_TENSION: return lib_st_for_phase;
-    case VISCOSITY: return lib_vis_for_phase;
-    case COMPRESSIBILITY: return lib_z_for_phase;
-    default: return nullptr;
-    }
-}
-
-NamedStateExport named_state_export(int property)
-{
-    switch (property) {
-    case HEAT_CAPACITY_RATIO: return lib_sp_heat_ratio;
-    case HEAT_OF_VAPORIZATION: return lib_hvap;
-    case LATENT_HEAT: return lib_lat;
-    default: return nullptr;
-    }
-}
 
 StreamPhaseExport stream_phase_export(int property)
 {
@@ -143,21 +118,53 @@ py::array_t<double> over_states(const Doubles& T, const Doubles& P, Value value)
     return out;
 }
 
-// A named fluid's property over states; phase None: the phase lib_phas gives
-// at each state.
-py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
-                                 const std::optional<std::string>& phase)
+// The library's array property of a property number.
+vireo_property array_property(int property)
 {
-    const char* fluid = name.c_str();
-    if (NamedStateExport f = named_state_export(property))
-        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p); });
-    NamedPhaseExport f = named_phase_export(property);
-    if (!f) throw std::invalid_argument("unknown property number " + std::to_string(property));
-    if (phase) {
-        const char* word = phase->c_str();
-        return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, word); });
+    switch (property) {
+    case CONDUCTIVITY: return VIREO_CONDUCTIVITY;
+    case HEAT_CAPACITY: return VIREO_CP;
+    case HEAT_CAPACITY_RATIO: return VIREO_CP_CV;
+    case DENSITY: return VIREO_DENSITY;
+    case HEAT_OF_VAPORIZATION: return VIREO_HVAP;
+    case LATENT_HEAT: return VIREO_LATENT_HEAT;
+    case SURFACE_TENSION: return VIREO_SURFACE_TENSION;
+    case VISCOSITY: return VIREO_VISCOSITY;
+    case COMPRESSIBILITY: return VIREO_Z;
+    default: throw std::invalid_argument("unknown property number " + std::to_string(property));
     }
-    return over_states(T, P, [=](double t, double p) { return f(fluid, t, p, PhaseWord(fluid, t, p).text); });
+}
+
+// out over two arrays of one shape: fill(T, P, n, out) runs without the GIL.
+template <class Fill>
+py::array_t<double> over_arrays(const Doubles& T, const Doubles& P, Fill fill)
+{
+    if (T.ndim() != P.ndim() || T.size() != P.size())
+        throw std::invalid_argument("T and P must have the same shape");
+    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
+    py::array_t<double> out(shape);
+    const double* t = T.data();
+    const double* p = P.data();
+    double* o = out.mutable_data();
+    const auto n = static_cast<std::size_t>(T.size());
+    {
+        py::gil_scoped_release release;
+        fill(t, p, n, o);
+    }
+    return out;
+}
+
+// A named fluid's property over states, through the library's array export
+// (one lookup, spread over `threads` threads); phase None: the phase lib_phas
+// gives at each state.
+py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
+                                 const std::optional<std::string>& phase, int threads)
+{
+    const vireo_property p = array_property(property);
+    const char* word = phase ? phase->c_str() : nullptr;
+    return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
+        vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, nullptr, threads);
+    });
 }
 
 // A host stream, opened with vh_stream_open and closed once.
@@ -191,14 +198,18 @@ private:
 // A stream's property over states; phase None: the phase lib_phas gives for
 // the fluid `phaseFluid` (the stream's primary fluid) at each state.
 py::array_t<double> stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
-                                  const std::optional<std::string>& phase, const std::string& phaseFluid)
+                                  const std::optional<std::string>& phase, const std::string& phaseFluid,
+                                  int threads)
 {
     StreamPhaseExport f = stream_phase_export(property);
     if (!f) throw std::invalid_argument("no stream export for property number " + std::to_string(property));
     const CdvStream* stream = handle.get();
     if (phase) {
+        const vireo_property p = array_property(property);
         const char* word = phase->c_str();
-        return over_states(T, P, [=](double t, double p) { return f(stream, t, p, word); });
+        return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
+            vireo_array_for_stream(stream, p, word, t, pp, n, o, nullptr, threads);
+        });
     }
     const char* fluid = phaseFluid.c_str();
     return over_states(T, P, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
@@ -538,9 +549,9 @@ PYBIND11_MODULE(_vireo, m)
     m.attr("VISCOSITY") = int(VISCOSITY);
     m.attr("COMPRESSIBILITY") = int(COMPRESSIBILITY);
     m.def("named_values", &named_values, py::arg("property"), py::arg("name"), py::arg("T"), py::arg("P"),
-          py::arg("phase"));
+          py::arg("phase"), py::arg("threads") = 1);
     m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
-          py::arg("phase"), py::arg("phase_fluid"));
+          py::arg("phase"), py::arg("phase_fluid"), py::arg("threads") = 1);
     m.def("phase_states", &phase_states);
     m.def("saturation_states", &saturation_states);
     m.def("report_text", [](const std::string& name, const StreamHandle* handle, const std::string& label, double T,

@@ -192,7 +192,7 @@ class Fluid(_PropertySource):
         self.name = name
 
     def _values(self, prop, t, p, word):
-        return _vireo.named_values(prop.code, self.name, t, p, word)
+        return _vireo.named_values(prop.code, self.name, t, p, word, self._library.threads)
 
     def mw(self, *, raw=False, strict=False):
         """Molecular weight, g/mol."""
@@ -290,7 +290,7 @@ class Stream(_PropertySource):
         return f"{self.name} of {self.primary}"
 
     def _values(self, prop, t, p, word):
-        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary)
+        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary, self._library.threads)
 
     def _stream_handle(self):
         return self._handle

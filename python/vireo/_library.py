@@ -2,6 +2,7 @@
 that take a fluid name (classification, phase utilities, listings, tables)."""
 import logging
 import math
+import os
 import threading
 import weakref
 from collections import namedtuple
@@ -69,13 +70,18 @@ class Library:
 
     The library's state is global to the process, so one Library may be open
     at a time: a second raises LibraryError until the first is closed.
+
+    threads: how many threads an array call may spread its states over (the
+    values are the same whatever the number); None, the default, is the
+    number of processors. Settable later as the `threads` attribute.
     """
 
-    def __init__(self, data_set=None, mode="ZAK"):
+    def __init__(self, data_set=None, mode="ZAK", *, threads=None):
         global _open_library
         if not isinstance(mode, str) or mode.upper() not in MODES:
             raise ValueError(f"mode must be 'ZAK' or 'ROV', not {mode!r}")
         self.mode = mode.upper()
+        self.threads = threads
         self._overrides = []
         self._streams = weakref.WeakSet()
         with _open_lock:
@@ -93,6 +99,19 @@ class Library:
         self._objects = set(_vireo.dataset_objects(self.data_set))
         self._names = _vireo.NameIndex(self.data_set)
         self._relay_messages()
+
+    @property
+    def threads(self):
+        """Threads an array call may use (1: the calling thread only)."""
+        return self._threads
+
+    @threads.setter
+    def threads(self, value):
+        if value is None:
+            value = os.cpu_count() or 1
+        if isinstance(value, bool) or not isinstance(value, int) or value < 1:
+            raise ValueError(f"threads must be a whole number of at least 1 or None, not {value!r}")
+        self._threads = value
 
     # ---- lifecycle ----
 

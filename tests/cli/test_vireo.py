@@ -14,6 +14,7 @@ import os
 import pty
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -414,6 +415,31 @@ class LongWork(unittest.TestCase):
                                         text=True)
                 self.assertEqual(closed.returncode, 1)
                 self.assertIn("cannot write to standard output", closed.stderr)
+
+    def test_output_files_are_replaced_as_users_expect(self):
+        args = ["table", "Water", "--T", "300:400:3", "-P", "1", "--csv"]
+        full = run(*args, "-o", "/dev/full")
+        self.assertEqual(full.returncode, 1)
+        self.assertIn("cannot write to '/dev/full'", full.stderr)
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/full").st_mode))
+        with tempfile.TemporaryDirectory() as tmp:
+            # Through a symbolic link to the file it names, keeping that file's permissions.
+            real, link = os.path.join(tmp, "real.csv"), os.path.join(tmp, "link.csv")
+            with open(real, "w") as f:
+                f.write("old\n")
+            os.chmod(real, 0o640)
+            os.symlink(real, link)
+            self.assertEqual(run(*args, "-o", link).returncode, 0)
+            self.assertTrue(os.path.islink(link))
+            with open(real) as f:
+                self.assertEqual(len(f.read().splitlines()), 4)
+            self.assertEqual(stat.S_IMODE(os.stat(real).st_mode), 0o640)
+            picture = os.path.join(tmp, "p.png")
+            os.symlink(os.path.join(tmp, "real.png"), picture)
+            self.assertEqual(run(*args, "--plot", picture).returncode, 0)
+            self.assertTrue(os.path.islink(picture))
+            with open(os.path.join(tmp, "real.png"), "rb") as f:
+                self.assertTrue(f.read(8) == PNG)
 
     def test_sigterm_stops_as_ctrl_c_does(self):
         with tempfile.TemporaryDirectory() as tmp:

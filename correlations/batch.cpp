@@ -1,0 +1,330 @@
+// One call for a whole state (every selected property of a fluid at one T, P
+// and phase word) and one call for many states (one property over arrays of
+// T and P, optionally spread over threads). The values are the single
+// exports' to the bit: the same dispatches on the same record, which is
+// looked up (and, for a stream, bound) once, under one floating-point guard.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "classify/phase.h"
+#include "correlations/compressibility.h"
+#include "correlations/conductivity.h"
+#include "correlations/density.h"
+#include "correlations/heat_capacity.h"
+#include "correlations/molecular_weight.h"
+#include "correlations/surface_tension.h"
+#include "correlations/vaporization.h"
+#include "correlations/viscosity.h"
+#include "frame/entry.h"
+#include "frame/status.h"
+
+namespace vireo {
+namespace {
+
+PhaseDispatch phase_dispatch_of(vireo_property p)
+{
+    switch (p) {
+        case VIREO_DENSITY: return den_dispatch;
+        case VIREO_Z: return z_dispatch;
+        case VIREO_CP: return cp_dispatch;
+        case VIREO_VISCOSITY: return vis_dispatch;
+        case VIREO_CONDUCTIVITY: return cond_dispatch;
+        case VIREO_SURFACE_TENSION: return st_dispatch;
+        default: return nullptr;
+    }
+}
+
+bool known_property(int p) { return p >= 0 && p < VIREO_PROPERTY_COUNT; }
+
+// The phase test at (T, P): lib_phas's result, Tsat, Psat and word.
+struct PhaseTest {
+    int result = 0;
+    double tsat = 0.0, psat = 0.0;
+    char word[PHASE_WORD_CAPACITY] = "";
+};
+
+// withTsat false: the phase word and Psat alone, the same to the bit,
+// without the saturation-temperature solve.
+PhaseTest phase_test(CdvPropertyObject& r, double T, double P, bool withTsat)
+{
+    PhaseTest t;
+    refresh_working(r);
+    t.result = phase_of_record(r, T, P, withTsat ? &t.tsat : nullptr, &t.psat, t.word);
+    return t;
+}
+
+// The phase word the phase-dependent properties are evaluated with: the
+// caller's, or the phase test's when the caller gave none.
+const char* phase_word(const char* given, const PhaseTest& test)
+{
+    return given && given[0] ? given : test.word;
+}
+
+// One property on the record the frame handed out (T and P a state), as
+// its single export computes it.
+double evaluate_value(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase,
+                      const PhaseTest* test)
+{
+    refresh_working(r);
+    if (PhaseDispatch dispatch = phase_dispatch_of(p)) return usable_value(dispatch(r, T, P, phase), NOT_AVAILABLE);
+    switch (p) {
+        case VIREO_CP_CV: return usable_value(sp_heat_ratio_dispatch(r, T, P, "gas"), NOT_AVAILABLE);
+        case VIREO_HVAP: return usable_value(hvap_record(r, T, P), NOT_AVAILABLE);
+        case VIREO_LATENT_HEAT: return usable_value(lat_record(r, T, P), NOT_AVAILABLE);
+        case VIREO_MW: return record_mw(r);
+        case VIREO_TSAT:
+        case VIREO_PSAT: {
+            const PhaseTest own = test ? PhaseTest() : phase_test(r, T, P, p == VIREO_TSAT);
+            const PhaseTest& t = test ? *test : own;
+            if (!t.result) return NOT_AVAILABLE;
+            return p == VIREO_TSAT ? t.tsat : t.psat;
+        }
+        default: return NOT_AVAILABLE;
+    }
+}
+
+// The same with its own status: the calling thread's status is cleared,
+// holds what the record says of every value, then what this value adds.
+// phaseFlags: the flags of the phase test that chose the phase word, when
+// the caller gave none.
+double evaluate(CdvPropertyObject& r, vireo_property p, double T, double P, const char* phase, const PhaseTest* test,
+                std::uint32_t phaseFlags, std::uint32_t& flags)
+{
+    status_reset();
+    note_record_state(r);
+    const double v = checked_value(r, evaluate_value(r, p, T, P, phase, test));
+    flags = status_flags() | (phase_dispatch_of(p) ? phaseFlags : 0u);
+    return v;
+}
+
+// The phase test runs when Tsat or Psat is asked for, or when a property
+// that takes a phase word is asked for without one.
+bool needs_phase_test(const char* phase, std::uint32_t select)
+{
+    std::uint32_t phaseDependent = 0;
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (phase_dispatch_of(static_cast<vireo_property>(p))) phaseDependent |= VIREO_SELECT(p);
+    const bool wordMissing = !(phase && phase[0]) && (select & phaseDependent);
+    return wordMissing || (select & (VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT)));
+}
+
+// Every selected value not available, with the status the frame noted.
+void fill_not_available(std::uint32_t select, vireo_state_values& out)
+{
+    const std::uint32_t flags = status_flags() | VIREO_STATUS_NOT_AVAILABLE;
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (select & VIREO_SELECT(p)) {
+            out.value[p] = NOT_AVAILABLE;
+            out.status[p] = flags;
+            out.computed |= VIREO_SELECT(p);
+        }
+}
+
+// The thread's status after a batch is that of the last value computed;
+// each value's own is in out.status.
+void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase, std::uint32_t select,
+                    vireo_state_values& out)
+{
+    PhaseTest test;
+    std::uint32_t phaseFlags = 0;
+    if (needs_phase_test(phase, select)) {
+        status_reset();
+        test = phase_test(r, T, P, (select & VIREO_SELECT(VIREO_TSAT)) != 0);
+        phaseFlags = status_flags();
+        out.phase_result = test.result;
+    }
+    const bool found = !(phase && phase[0]);
+    const char* word = phase_word(phase, test);
+    copy_text(out.phase, sizeof out.phase, word);
+    // The latent heat is the heat of vaporization times a factor: one
+    // evaluation serves both.
+    const bool bothHeats =
+        (select & VIREO_SELECT(VIREO_HVAP)) && (select & VIREO_SELECT(VIREO_LATENT_HEAT));
+    double hvap = 0.0;
+    std::uint32_t hvapFlags = 0;
+    if (bothHeats) {
+        status_reset();
+        note_record_state(r);
+        refresh_working(r);
+        hvap = hvap_record(r, T, P);
+        hvapFlags = status_flags();
+    }
+    for (int i = 0; i < VIREO_PROPERTY_COUNT; ++i) {
+        if (!(select & VIREO_SELECT(i))) continue;
+        const auto p = static_cast<vireo_property>(i);
+        double v;
+        std::uint32_t flags = 0;
+        if (bothHeats && (p == VIREO_HVAP || p == VIREO_LATENT_HEAT)) {
+            status_reset();
+            const double raw = p == VIREO_HVAP ? hvap : hvap * LATENT_HEAT_FACTOR;
+            v = checked_value(r, usable_value(raw, NOT_AVAILABLE));
+            flags = status_flags() | hvapFlags;
+        } else if (p == VIREO_TSAT || p == VIREO_PSAT) {
+            v = evaluate(r, p, T, P, word, &test, 0u, flags);
+            flags |= phaseFlags;
+        } else {
+            v = evaluate(r, p, T, P, word, &test, found ? phaseFlags : 0u, flags);
+        }
+        out.value[i] = v;
+        out.status[i] = flags;
+        out.computed |= VIREO_SELECT(i);
+    }
+}
+
+// The fluid a batch or array call is about: a named fluid's cached record,
+// or a stream and its fluid's cached record. record_for_thread gives the
+// record the calling thread evaluates on (its own working copy where one is
+// needed).
+struct Target {
+    CdvPropertyObject* record = nullptr;  // cached
+    const CdvStream* stream = nullptr;
+
+    CdvPropertyObject* record_for_thread() const
+    {
+        if (!record) return nullptr;
+        CdvPropertyObject* r = stream ? bound_record(*record, *stream) : callable_record(*record);
+        return r && usable(r) ? r : nullptr;
+    }
+};
+
+Target named_target(const char* name)
+{
+    Target t;
+    t.record = named_record(name);
+    // named_record may hand out a working copy; the target keeps the cached
+    // record so that every thread makes its own.
+    if (t.record && t.record->copyOf) t.record = t.record->copyOf;
+    return t;
+}
+
+Target stream_target(const CdvStream* stream)
+{
+    Target t;
+    if (!stream) return t;
+    char fluid[NAME_CAPACITY] = "";
+    if (!stream->GetValueWithInheritance("PRIMARY FLUID COMPONENT", fluid, nullptr, sizeof fluid)) return t;
+    if (!prop_cache() || !fluid[0]) return t;
+    CdvPropertyObject* r = cached_record(fluid);
+    if (!r || !r->IsValid()) return t;
+    t.record = r;
+    t.stream = stream;
+    return t;
+}
+
+int state_call(const Target& target, double T, double P, const char* phase, std::uint32_t select,
+               vireo_state_values* out)
+{
+    if (!out) return 0;
+    std::memset(out, 0, sizeof *out);
+    select &= VIREO_SELECT_ALL;
+    CdvPropertyObject* r = accepted_state(T, P) ? target.record_for_thread() : nullptr;
+    if (!r) {
+        fill_not_available(select, *out);
+        return 0;
+    }
+    evaluate_state(*r, T, P, phase, select, *out);
+    return 1;
+}
+
+// States [begin, end) of an array on the calling thread.
+// frameFlags: the status of a fluid without a usable record (r null).
+void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, const double* T, const double* P,
+                    double* out, std::uint32_t* status, std::size_t begin, std::size_t end, std::uint32_t frameFlags)
+{
+    const bool findPhase = phase_dispatch_of(p) && !(phase && phase[0]);
+    for (std::size_t i = begin; i < end; ++i) {
+        double v = NOT_AVAILABLE;
+        std::uint32_t flags = VIREO_STATUS_NOT_AVAILABLE;
+        status_reset();
+        if (r && accepted_state(T[i], P[i])) {
+            if (findPhase) {
+                const PhaseTest test = phase_test(*r, T[i], P[i], false);
+                const std::uint32_t phaseFlags = status_flags();
+                v = evaluate(*r, p, T[i], P[i], phase_word(phase, test), &test, phaseFlags, flags);
+            } else {
+                v = evaluate(*r, p, T[i], P[i], phase, nullptr, 0u, flags);
+            }
+        } else {
+            flags |= status_flags() | (r ? 0u : frameFlags);
+        }
+        out[i] = v;
+        if (status) status[i] = flags;
+    }
+}
+
+// States are handed out in blocks, so that threads that meet slower states
+// (saturation solves) do not hold the others up.
+constexpr std::size_t kBlock = 2048;
+constexpr int kMaxThreads = 256;
+
+int array_call(const Target& target, vireo_property p, const char* phase, const double* T, const double* P,
+               std::size_t n, double* out, std::uint32_t* status, int threads)
+{
+    if (!known_property(p) || (n > 0 && (!T || !P || !out))) return 0;
+    CdvPropertyObject* own = target.record_for_thread();
+    const std::uint32_t frameFlags = status_flags();
+    const std::size_t blocks = (n + kBlock - 1) / kBlock;
+    const int workers = static_cast<int>(std::min<std::size_t>(
+        static_cast<std::size_t>(std::clamp(threads, 1, kMaxThreads)), std::max<std::size_t>(blocks, 1)));
+    if (workers <= 1 || !own) {
+        evaluate_range(own, p, phase, T, P, out, status, 0, n, frameFlags);
+        return own ? 1 : 0;
+    }
+    std::atomic<std::size_t> next{0};
+    auto run = [&](CdvPropertyObject* r) {
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;)
+            evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock), frameFlags);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(workers - 1));
+    try {
+        for (int w = 1; w < workers; ++w)
+            pool.emplace_back([&] {
+                // Each thread holds its own guard (the floating-point state
+                // is per thread) and evaluates on its own working record.
+                guarded_void([&] { run(target.record_for_thread()); });
+            });
+    } catch (const std::exception&) {
+        // Fewer threads than asked for: the ones started and this one share
+        // the blocks.
+    }
+    run(own);
+    for (std::thread& t : pool) t.join();
+    return 1;
+}
+
+}  // namespace
+}  // namespace vireo
+
+using namespace vireo;
+
+VIREO_EXPORT int vireo_state_for_phase(const char* name, double T, double P, const char* phase, std::uint32_t select,
+                                       vireo_state_values* out)
+{
+    return guarded(0, [&] { return state_call(named_target(name), T, P, phase, select, out); });
+}
+
+VIREO_EXPORT int vireo_state_for_stream(const CdvStream* stream, double T, double P, const char* phase,
+                                        std::uint32_t select, vireo_state_values* out)
+{
+    return guarded(0, [&] { return state_call(stream_target(stream), T, P, phase, select, out); });
+}
+
+VIREO_EXPORT int vireo_array_for_phase(const char* name, vireo_property property, const char* phase, const double* T,
+                                       const double* P, std::size_t n, double* out, std::uint32_t* status,
+                                       int threads)
+{
+    return guarded(0, [&] { return array_call(named_target(name), property, phase, T, P, n, out, status, threads); });
+}
+
+VIREO_EXPORT int vireo_array_for_stream(const CdvStream* stream, vireo_property property, const char* phase,
+                                        const double* T, const double* P, std::size_t n, double* out,
+                                        std::uint32_t* status, int threads)
+{
+    return guarded(0,
+                   [&] { return array_call(stream_target(stream), property, phase, T, P, n, out, status, threads); });
+}

@@ -1,0 +1,214 @@
+// The batch and array exports give the single exports' values bit for bit,
+// for named fluids and streams, with and without threads, and refuse what
+// they cannot use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The single export of each property for a named fluid.
+double single(const char* name, vireo_property p, double T, double P, const char* phase)
+{
+    double ts = 0, ps = 0;
+    char word[128] = "";
+    switch (p) {
+        case VIREO_DENSITY: return lib_den_for_phase(name, T, P, phase);
+        case VIREO_Z: return lib_z_for_phase(name, T, P, phase);
+        case VIREO_CP: return lib_cp_for_phase(name, T, P, phase);
+        case VIREO_CP_CV: return lib_sp_heat_ratio(name, T, P);
+        case VIREO_VISCOSITY: return lib_vis_for_phase(name, T, P, phase);
+        case VIREO_CONDUCTIVITY: return lib_cond_for_phase(name, T, P, phase);
+        case VIREO_SURFACE_TENSION: return lib_st_for_phase(name, T, P, phase);
+        case VIREO_HVAP: return lib_hvap(name, T, P);
+        case VIREO_LATENT_HEAT: return lib_lat(name, T, P);
+        case VIREO_TSAT: return lib_phas(name, T, P, &ts, &ps, word) ? ts : -0.001;
+        case VIREO_PSAT: return lib_phas(name, T, P, &ts, &ps, word) ? ps : -0.001;
+        case VIREO_MW: return lib_mw(name);
+        default: return 0;
+    }
+}
+
+double single_stream(const CdvStream* s, vireo_property p, double T, double P, const char* phase)
+{
+    switch (p) {
+        case VIREO_DENSITY: return lib_den_for_stream(s, T, P, phase);
+        case VIREO_CP: return lib_cp_for_stream(s, T, P, phase);
+        case VIREO_VISCOSITY: return lib_vis_for_stream(s, T, P, phase);
+        case VIREO_CONDUCTIVITY: return lib_cond_for_stream(s, T, P, phase);
+        case VIREO_SURFACE_TENSION: return lib_st_for_stream(s, T, P, phase);
+        case VIREO_MW: return lib_mw_for_stream(s);
+        default: return 0;
+    }
+}
+
+bool has_stream_form(vireo_property p)
+{
+    return p == VIREO_DENSITY || p == VIREO_CP || p == VIREO_VISCOSITY || p == VIREO_CONDUCTIVITY ||
+           p == VIREO_SURFACE_TENSION || p == VIREO_MW;
+}
+
+struct State {
+    double T, P;
+};
+const State kStates[] = {{300, 1}, {350, 5}, {500, 20}, {120, 0.5}, {700, 80}};
+const char* const kFluids[] = {"Water", "n-Hexane", "Nitrogen", "Air", "Natural Gas", "Aqueous Ethanol", "Steam"};
+
+class Batch : public vireo_test::OnDataSet {
+protected:
+    Batch() : OnDataSet("") {}
+    void SetUp() override
+    {
+        OnDataSet::SetUp();
+        char path[128];
+        vh_mem_path("batch", path, sizeof path);
+        vh_object_create("batch", "Mass Stream");
+        vh_object_create("batch", "Mass Stream Comp");
+        vh_object_set_number("batch", "Mass Stream Comp", "Ethanol", 1.0);  // 1 : 3 by mass, not normalised
+        vh_object_set_number("batch", "Mass Stream Comp", "Water", 3.0);
+        vh_object_set_text("batch", "Mass Stream Comp", "fraction basis", "mass");
+        vh_object_set_text("batch", "Mass Stream", "PRIMARY FLUID COMPONENT", "Ethanol");
+        vh_object_set_text("batch", "Mass Stream", "composition object", "Mass Stream Comp");
+        vh_object_create("batch", "Steam Stream");
+        vh_object_set_text("batch", "Steam Stream", "PRIMARY FLUID COMPONENT", "Steam");
+        vh_object_set_number("batch", "Steam Stream", "MOLECULAR WEIGHT", 18.5);
+        streams_ = {vh_stream_open(path, "Mass Stream"), vh_stream_open(path, "Steam Stream")};
+    }
+    void TearDown() override
+    {
+        for (CdvStream* s : streams_) vh_stream_close(s);
+        OnDataSet::TearDown();
+    }
+    std::vector<CdvStream*> streams_;
+};
+
+}  // namespace
+
+TEST_F(Batch, StateValuesAreTheSingleExportsToTheBit)
+{
+    for (const char* fluid : kFluids)
+        for (const State& s : kStates)
+            for (const char* phase : {"liquid", "gas", "Solid"}) {
+                vireo_state_values v;
+                ASSERT_EQ(vireo_state_for_phase(fluid, s.T, s.P, phase, VIREO_SELECT_ALL, &v), 1) << fluid;
+                EXPECT_EQ(v.computed, VIREO_SELECT_ALL);
+                for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p) {
+                    const double expected = single(fluid, static_cast<vireo_property>(p), s.T, s.P, phase);
+                    EXPECT_TRUE(same_bits(v.value[p], expected))
+                        << fluid << " " << phase << " " << s.T << " K property " << p << ": " << v.value[p]
+                        << " against " << expected;
+                    // Each value's status is the one its single export leaves.
+                    EXPECT_EQ(v.status[p], vireo_status_flags()) << fluid << " " << phase << " property " << p;
+                }
+            }
+}
+
+TEST_F(Batch, WithoutAPhaseWordThePhaseTestDecides)
+{
+    for (const char* fluid : kFluids)
+        for (const State& s : kStates) {
+            vireo_state_values v;
+            ASSERT_EQ(vireo_state_for_phase(fluid, s.T, s.P, nullptr, VIREO_SELECT(VIREO_DENSITY), &v), 1);
+            double ts, ps;
+            char word[128] = "";
+            EXPECT_EQ(v.phase_result, lib_phas(fluid, s.T, s.P, &ts, &ps, word));
+            EXPECT_STREQ(v.phase, word);
+            EXPECT_TRUE(same_bits(v.value[VIREO_DENSITY], lib_den_for_phase(fluid, s.T, s.P, word))) << fluid;
+            EXPECT_EQ(v.computed, VIREO_SELECT(VIREO_DENSITY));
+        }
+}
+
+TEST_F(Batch, StreamValuesAreTheStreamExportsToTheBit)
+{
+    for (CdvStream* stream : streams_)
+        for (const State& s : kStates)
+            for (const char* phase : {"liquid", "gas"}) {
+                vireo_state_values v;
+                ASSERT_EQ(vireo_state_for_stream(stream, s.T, s.P, phase, VIREO_SELECT_ALL, &v), 1);
+                for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p) {
+                    const auto prop = static_cast<vireo_property>(p);
+                    if (!has_stream_form(prop)) continue;
+                    EXPECT_TRUE(same_bits(v.value[p], single_stream(stream, prop, s.T, s.P, phase)))
+                        << phase << " " << s.T << " K property " << p;
+                }
+            }
+}
+
+TEST_F(Batch, ArraysGiveTheSingleValuesWithAnyThreadCount)
+{
+    std::vector<double> T, P;
+    for (int i = 0; i < 5000; ++i) {
+        T.push_back(250.0 + 0.1 * i);
+        P.push_back(0.5 + 0.01 * (i % 997));
+    }
+    T[17] = -5.0;  // not a state
+    const std::size_t n = T.size();
+    for (const char* fluid : {"n-Hexane", "Aqueous Ethanol"})
+        for (vireo_property p : {VIREO_DENSITY, VIREO_VISCOSITY, VIREO_TSAT})
+            for (const char* phase : {"liquid", ""}) {
+                std::vector<double> expected(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    char word[128] = "";
+                    double ts, ps;
+                    const bool find = !phase[0];
+                    if (find && !lib_phas(fluid, T[i], P[i], &ts, &ps, word)) word[0] = '\0';
+                    expected[i] = single(fluid, p, T[i], P[i], find ? word : phase);
+                }
+                for (int threads : {1, 3, 8}) {
+                    std::vector<double> out(n, 99.0);
+                    std::vector<uint32_t> status(n, 99u);
+                    ASSERT_EQ(vireo_array_for_phase(fluid, p, phase, T.data(), P.data(), n, out.data(), status.data(),
+                                                    threads),
+                              1);
+                    int mismatches = 0;
+                    for (std::size_t i = 0; i < n; ++i) mismatches += !same_bits(out[i], expected[i]);
+                    EXPECT_EQ(mismatches, 0) << fluid << " property " << p << " '" << phase << "' threads " << threads;
+                    EXPECT_EQ(out[17], -0.001);
+                    EXPECT_TRUE(status[17] & VIREO_STATUS_NOT_AVAILABLE);
+                }
+            }
+    for (CdvStream* stream : streams_) {
+        std::vector<double> out(n), expected(n);
+        for (std::size_t i = 0; i < n; ++i) expected[i] = lib_den_for_stream(stream, T[i], P[i], "gas");
+        ASSERT_EQ(vireo_array_for_stream(stream, VIREO_DENSITY, "gas", T.data(), P.data(), n, out.data(), nullptr, 4),
+                  1);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < n; ++i) mismatches += !same_bits(out[i], expected[i]);
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+TEST_F(Batch, RefusedInput)
+{
+    vireo_state_values v;
+    const double T = 300, P = 1;
+    double out[2] = {7.0, 7.0};
+    uint32_t status[2] = {0, 0};
+    const double Ts[2] = {300, 310}, Ps[2] = {1, 1};
+    EXPECT_EQ(vireo_state_for_phase("Water", T, P, "liquid", VIREO_SELECT_ALL, nullptr), 0);
+    for (const char* bad : {static_cast<const char*>(nullptr), "", "Nothing"}) {
+        EXPECT_EQ(vireo_state_for_phase(bad, T, P, "liquid", VIREO_SELECT(VIREO_CP), &v), 0);
+        EXPECT_EQ(v.computed, VIREO_SELECT(VIREO_CP));
+        EXPECT_EQ(v.value[VIREO_CP], -0.001);
+        EXPECT_TRUE(v.status[VIREO_CP] & VIREO_STATUS_NOT_AVAILABLE);
+        EXPECT_EQ(vireo_array_for_phase(bad, VIREO_CP, "liquid", Ts, Ps, 2, out, status, 2), 0);
+        EXPECT_EQ(out[1], -0.001);
+    }
+    EXPECT_EQ(vireo_state_for_phase("Water", 1.0 / 0.0, P, "liquid", VIREO_SELECT(VIREO_CP), &v), 0);
+    EXPECT_EQ(vireo_state_for_stream(nullptr, T, P, "gas", VIREO_SELECT_ALL, &v), 0);
+    out[0] = 7.0;
+    EXPECT_EQ(vireo_array_for_phase("Water", VIREO_PROPERTY_COUNT, "liquid", Ts, Ps, 2, out, status, 1), 0);
+    EXPECT_EQ(vireo_array_for_phase("Water", VIREO_CP, "liquid", nullptr, Ps, 2, out, status, 1), 0);
+    EXPECT_EQ(out[0], 7.0);
+    EXPECT_EQ(vireo_array_for_phase("Water", VIREO_CP, "liquid", nullptr, nullptr, 0, nullptr, nullptr, 4), 1);
+    // Properties beyond the selection bits are ignored.
+    ASSERT_EQ(vireo_state_for_phase("Water", T, P, "liquid", 0xffffffffu, &v), 1);
+    EXPECT_EQ(v.computed, VIREO_SELECT_ALL);
+}
