@@ -104,10 +104,12 @@ namespace vireo_fuzz {
 
 // The oracle of the export harnesses: no export hands the host a number that
 // is not finite.
-inline void require_finite(const char* what, double value)
+inline void require_finite(const char* what, double value, int property = -1)
 {
     if (std::isfinite(value)) return;
-    std::fprintf(stderr, "%s handed the host %g, not a finite number\n", what, value);
+    std::fprintf(stderr, "%s handed the host %g, not a finite number", what, value);
+    if (property >= 0) std::fprintf(stderr, " (property %d)", property);
+    std::fprintf(stderr, "\n");
     std::abort();
 }
 
@@ -144,7 +146,7 @@ inline void call_every_export(const char* name, double T, double P, const char* 
     vireo_state_values state{};
     vireo_state_for_phase(name, T, P, phase, VIREO_SELECT_ALL, &state);
     for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
-        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_phase", state.value[p]);
+        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_phase", state.value[p], p);
     tsat = psat = 0;
     lib_util_is_sat(name, T, P, &tsat, &psat);
     require_finite("lib_util_is_sat (saturation temperature)", tsat);
@@ -163,7 +165,7 @@ inline void call_every_stream_export(const CdvStream* stream, double T, double P
     vireo_state_values state{};
     vireo_state_for_stream(stream, T, P, phase, VIREO_SELECT_ALL, &state);
     for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
-        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_stream", state.value[p]);
+        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_stream", state.value[p], p);
     comp_get_composition_for_stream(stream, out);
 }
 
