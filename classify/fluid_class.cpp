@@ -249,6 +249,14 @@ void release_class_lists()
     g_utilities.object.reset();
 }
 
+namespace {
+
+// Vireo32_Terminate releases the lists (and so rebuilds them from the data set
+// located after the next Vireo32_Initialize).
+[[maybe_unused]] const bool g_classListsReleasedAtTerminate = register_terminate_hook(release_class_lists);
+
+}  // namespace
+
 }  // namespace vireo
 
 using namespace vireo;

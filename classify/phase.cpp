@@ -6,14 +6,13 @@
 // judged alike on pseudo-critical constants (Kay's rule for Tc, Zc and Vc)
 // and the mole-fraction-weighted vapour pressure of its members.
 #include "classify/phase.h"
-#include "correlations/constants.h"
+#include "frame/constants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "classify/fluid_class.h"
-#include "correlations/molecular_weight.h"
 #include "frame/entry.h"
 #include "frame/export.h"
 #include "frame/mixture.h"

@@ -71,6 +71,9 @@ void run_inout(Session& session, const InOutOptions& options);
 void run_show(Session& session, const ShowOptions& options);
 void run_list(Session& session, const ListOptions& options);
 void run_search(Session& session, const SearchOptions& options);
+// Checks the data set of choice (errors and warnings with their place, and
+// each component's coverage); the exit status: 1 when it has errors.
+int run_check(const DataSetChoice& choice);
 
 // The fluid named on the command line, or the stream of a stream file.
 Fluid resolve_fluid(Session& session, const FluidArgument& argument);

@@ -147,6 +147,11 @@ int main(int argc, char** argv)
     inout_cmd->add_flag("--json", inout.out.json, "JSON output");
     add_digits(inout_cmd, inout.out);
 
+    std::string check_file;
+    auto* check_cmd = app.add_subcommand("check", "check a data set: errors and warnings with their place in the "
+                                                  "file, and each component's properties and ranges");
+    check_cmd->add_option("DATASET", check_file, "a pxprop data-set file (the bundled one when not given)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -159,6 +164,12 @@ int main(int argc, char** argv)
     }
 
     try {
+        if (*check_cmd) {
+            if (!check_file.empty()) data_set.file = check_file;
+            const int status = run_check(data_set);
+            finish_standard_output();
+            return status;
+        }
         Session session(data_set);
         if (*props_cmd) run_props(session, props);
         else if (*table_cmd) run_table(session, table);

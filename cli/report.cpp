@@ -401,7 +401,7 @@ void run_phase(Session& session, const PhaseOptions& o)
         fmt::print("{} at T = {}, P = {}\n", fluid.name, state_text(units, "T", T), state_text(units, "P", P));
         for (const auto& line : report_lines(e, values, style)) fmt::print("{}\n", line);
         if (e.critical().Tc)
-            fmt::print("  {:<40} {:>14} {}, Pc {}\n", e.is_mixture() ? "pseudo-critical point" : "critical point", "Tc",
+            fmt::print("  {:<40} Tc {}, Pc {}\n", e.is_mixture() ? "pseudo-critical point" : "critical point",
                        state_text(units, "T", *e.critical().Tc), state_text(units, "P", *e.critical().Pc));
         fmt::print("  {:<40} {:>14}\n", "on the saturation line", on_line ? "yes" : "no");
     }

@@ -2,7 +2,7 @@
 // (1949) solve where the Peng-Robinson cubic has no positive root. Mixtures
 // take one-fluid van der Waals mixing with every binary interaction factor 1.
 #include "correlations/compressibility.h"
-#include "correlations/constants.h"
+#include "frame/constants.h"
 
 #include <cmath>
 

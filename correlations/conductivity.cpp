@@ -1,6 +1,6 @@
 // Thermal conductivity.
 #include "correlations/conductivity.h"
-#include "correlations/constants.h"
+#include "frame/constants.h"
 
 #include <cmath>
 

@@ -1,15 +1,8 @@
-// Constants shared by the correlations, in the library's units (K, atm, cm³,
-// cal, g).
+// The physical constants live with the frame's shared types (frame/constants.h)
+// so that the phase test below the correlations can use them too.
 #ifndef VIREO_CORRELATIONS_CONSTANTS_H
 #define VIREO_CORRELATIONS_CONSTANTS_H
 
-namespace vireo {
-
-// The gas constant where volumes are formed, cm³·atm/(mol·K).
-inline constexpr double R_GAS = 82.057;
-// The gas constant in heat capacities, cal/(mol·K).
-inline constexpr double GAS_CONSTANT_CAL = 1.98719;
-
-}  // namespace vireo
+#include "frame/constants.h"
 
 #endif

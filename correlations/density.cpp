@@ -5,7 +5,7 @@
 // Tait-type equation of Thomson, Brobst and Hankinson (1982). Gas: P·M/(Z·R·T)
 // with Z from the Peng-Robinson equation of state.
 #include "correlations/density.h"
-#include "correlations/constants.h"
+#include "frame/constants.h"
 
 #include <cmath>
 #include <cstring>

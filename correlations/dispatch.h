@@ -62,10 +62,8 @@ inline double on_corresponding(CdvPropertyObject& record, double T, double P, co
         CdvPropertyObject* bound = bound_corresponding(record, *c);
         return bound ? branch.pure(*bound, T, P) : NOT_AVAILABLE;
     }
-    if (record.streamBound) BindStream(*c, record.stream, 0);
-    const double result = branch.pure(*c, T, P);
-    if (c->streamBound) UnbindStream(*c);
-    return result;
+    const StreamBindingScope binding(*c, record.streamBound ? record.stream : nullptr);
+    return branch.pure(*c, T, P);
 }
 
 inline double run_branch(CdvPropertyObject& record, double T, double P, const PhaseBranch& branch)

@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "classify/phase.h"
 #include "correlations/dispatch.h"
+#include "correlations/lee_kesler_eos.h"
 #include "correlations/lee_kesler_tables.h"
 #include "correlations/molecular_weight.h"
 #include "correlations/units.h"
@@ -58,6 +60,79 @@ double lk_residual(const double (&table)[LK_TR_COUNT][LK_PR_COUNT], const TableC
     const double v = interp_bilinear(TrA, PrA, fA, TrA, PrB, fB, TrC, PrA, fC, TrC, PrB, fD, Tr, Pr);
     const double r = v * GAS_CONSTANT_CAL;
     return r > 0.0 ? r : NOT_AVAILABLE;
+}
+
+// A corner the tables cannot serve a vapour from: a liquid-root value, or
+// no value at all in either table.
+bool unusable_corner(int row, int column)
+{
+    return lk_liquid_cell(row, column) || LK_CP_RESIDUAL_SIMPLE[row][column] < 0.0 ||
+           LK_CP_RESIDUAL_DEVIATION[row][column] < 0.0;
+}
+
+// Per cell (by its lower row and column), whether the tables interpolate a
+// vapour's residual there: only from four vapour values. Formed once from
+// the tables, so that a call reads one flag.
+struct ServedCells {
+    bool served[LK_TR_COUNT - 1][LK_PR_COUNT - 1];
+};
+
+const ServedCells kServedCells = [] {
+    ServedCells cells{};
+    for (int a = 0; a + 1 < LK_TR_COUNT; ++a)
+        for (int c = 0; c + 1 < LK_PR_COUNT; ++c)
+            cells.served[a][c] = !unusable_corner(a, c) && !unusable_corner(a, c + 1) &&
+                                 !unusable_corner(a + 1, c) && !unusable_corner(a + 1, c + 1);
+    return cells;
+}();
+
+bool tables_serve(const TableCell& cell) { return kServedCells.served[cell.a][cell.c]; }
+
+// The two Lee–Kesler terms (Cp − Cp°)⁽⁰⁾/R and (Cp − Cp°)⁽¹⁾/R of a vapour,
+// from the vapour roots of the simple and the reference fluid.
+struct LeeKeslerResidual {
+    double simple, deviation;
+};
+
+// False where either fluid has no vapour root at (Tr, Pr): the gas then
+// keeps its ideal-gas value, as where the tables give no residual.
+bool lk_vapour_residual(double Tr, double Pr, LeeKeslerResidual* out)
+{
+    double simple = 0.0, reference = 0.0;
+    if (!lk_vapour_residual_cp(LK_SIMPLE_FLUID, Tr, Pr, &simple) ||
+        !lk_vapour_residual_cp(LK_REFERENCE_FLUID, Tr, Pr, &reference))
+        return false;
+    out->simple = simple;
+    out->deviation = (reference - simple) / LK_REFERENCE_OMEGA;
+    return true;
+}
+
+// The reduced pressure at which a gas takes its vapour residual: Pr itself,
+// or the saturation pressure where Pr lies above it. A gas asked for at a
+// state the phase test calls liquid has no vapour of that pressure; it gets
+// the saturated vapour's residual, which keeps the value bounded (the
+// metastable vapour root's heat capacity grows without limit toward its
+// spinodal) and continuous across the saturation pressure.
+double vapour_reduced_pressure(CdvPropertyObject& r, double T, double Pr)
+{
+    if (!(T < r.Tc)) return Pr;                        // no saturation above Tc
+    if (r.VapPA == 0.0 && r.VapPB == 0.0) return Pr;  // no vapour-pressure equation
+    double Psat = Pr * r.Pc;
+    sat_point(r, T, Psat, nullptr, &Psat);
+    const double PrSat = Psat / r.Pc;
+    return PrSat > 0.0 && PrSat < Pr ? PrSat : Pr;
+}
+
+// A gas asked for above its saturation pressure, given the saturated
+// vapour's residual.
+[[gnu::cold]] void note_saturated_vapour(const CdvPropertyObject& r, double Tr, double Pr, double Psat)
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.value = Psat;
+    d.tr = Tr;
+    d.pr = Pr;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_SATURATED_VAPOUR_CP, d);
 }
 
 // A per-mass equation value in kJ/(kg·K), in cal/(g·K) when positive.
@@ -232,12 +307,31 @@ double cp_gas_pure(CdvPropertyObject& r, double T, double P)
     check_lee_kesler_grid(r, Tr, Pr);
     // Both tables on their shared grids: one cell lookup serves the two.
     const TableCell cell = locate_cell(Tr, Pr);
-    const double d0 = lk_residual(LK_CP_RESIDUAL_SIMPLE, cell, Tr, Pr) / M;
-    const double d1 = lk_residual(LK_CP_RESIDUAL_DEVIATION, cell, deviation_tr(Tr), Pr) / M;
-    // Where the tables give no residual, the gas keeps its ideal-gas value.
-    if (d0 < 0.0 || d1 < 0.0) {
-        note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_CP, Tr, Pr);
-        return cpIdeal;
+    double d0 = 0.0, d1 = 0.0;
+    // Above the critical temperature no cell is a liquid one (at Tr = 1
+    // exactly the row below has no weight), and the critical point's empty
+    // cell keeps the ideal-gas value.
+    if (!(Tr < 1.0) || tables_serve(cell)) {
+        d0 = lk_residual(LK_CP_RESIDUAL_SIMPLE, cell, Tr, Pr) / M;
+        d1 = lk_residual(LK_CP_RESIDUAL_DEVIATION, cell, deviation_tr(Tr), Pr) / M;
+        // Where the tables give no residual, the gas keeps its ideal-gas value.
+        if (d0 < 0.0 || d1 < 0.0) {
+            note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_CP, Tr, Pr);
+            return cpIdeal;
+        }
+    } else {
+        // The cell would interpolate toward liquid values or empty cells:
+        // the vapour's residual comes from the equation the tables were
+        // computed from.
+        const double PrVapour = vapour_reduced_pressure(r, T, Pr);
+        if (PrVapour < Pr) note_saturated_vapour(r, Tr, Pr, PrVapour * r.Pc);
+        LeeKeslerResidual vapour{};
+        if (!lk_vapour_residual(Tr, PrVapour, &vapour)) {
+            note_reduced_state(r, VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_IDEAL_GAS_CP, Tr, Pr);
+            return cpIdeal;
+        }
+        d0 = vapour.simple * GAS_CONSTANT_CAL / M;
+        d1 = vapour.deviation * GAS_CONSTANT_CAL / M;
     }
     const double cp = (cpIdeal + d0) + r.Omega * d1;
     return cp > 0.0 ? cp : NOT_AVAILABLE;

@@ -8,7 +8,7 @@
 #ifndef VIREO_CORRELATIONS_HEAT_CAPACITY_H
 #define VIREO_CORRELATIONS_HEAT_CAPACITY_H
 
-#include "correlations/constants.h"
+#include "frame/constants.h"
 #include "frame/property_record.h"
 
 namespace vireo {

@@ -17,6 +17,14 @@ const double LK_PR_GRID[LK_PR_COUNT] = {
     0.01, 0.05, 0.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.5, 2.0, 3.0, 5.0, 7.0, 10.0
 };
 
+const int LK_FIRST_LIQUID_COLUMN[LK_TR_COUNT] = {
+    0, 0, 0, 0, 0, 1, 1, 2, 3, 3,  // Tr 0.30 to 0.75
+    4, 4, 5, 6, 6, 7, 7, 7,        // Tr 0.80 to 0.99
+    LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT,
+    LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT,
+    LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT, LK_PR_COUNT,  // Tr 1.00 and above
+};
+
 // (Cp − Cp°)⁽⁰⁾/R, the simple fluid.
 const double LK_CP_RESIDUAL_SIMPLE[LK_TR_COUNT][LK_PR_COUNT] = {
     {2.805, 2.807, 2.809, 2.814, 2.830, 2.842, 2.854, 2.866, 2.878, 2.896, 2.927, 2.989, 3.122, 3.257, 3.466},  // Tr 0.30

@@ -22,6 +22,15 @@ extern const double LK_PR_GRID[LK_PR_COUNT];
 extern const double LK_CP_RESIDUAL_SIMPLE[LK_TR_COUNT][LK_PR_COUNT];
 extern const double LK_CP_RESIDUAL_DEVIATION[LK_TR_COUNT][LK_PR_COUNT];
 
+// Below Tr = 1 the tables hold the liquid root's values wherever Pr is at or
+// above the simple fluid's Lee–Kesler vapour pressure,
+//   ln Pr_sat = 5.92714 − 6.09648/Tr − 1.28862·ln Tr + 0.169347·Tr⁶,
+// and the vapour root's below it. Per row, the first column holding a
+// liquid value (LK_PR_COUNT: none), the same in both tables.
+extern const int LK_FIRST_LIQUID_COLUMN[LK_TR_COUNT];
+
+inline bool lk_liquid_cell(int row, int column) { return column >= LK_FIRST_LIQUID_COLUMN[row]; }
+
 }  // namespace vireo
 
 #endif

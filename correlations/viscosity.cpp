@@ -1,6 +1,6 @@
 // Viscosity.
 #include "correlations/viscosity.h"
-#include "correlations/constants.h"
+#include "frame/constants.h"
 
 #include <cmath>
 

@@ -6,8 +6,10 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
+#include "frame/entry.h"
 #include "frame/export.h"
 #include "frame/module.h"
 #include "frame/text.h"
@@ -371,6 +373,86 @@ int stored_composition_basis(const char* name, char* basis)
         if (!composition.IsValid()) return 0;
         read_basis(composition, basis);
         return 1;
+}
+
+// ---- composition basis ----
+
+bool is_mass_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mass"); }
+bool is_mole_basis(const CdvPropertyObject& m) { return iequals(m.fractionBasis, "mole"); }
+
+void comp_to_mole_basis(CdvPropertyObject& m)
+{
+    if (is_mole_basis(m)) return;
+    double s = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) s += m.memberFractions[i] / m.memberRecords[i]->MolWt;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i]))
+            m.memberFractions[i] = m.memberFractions[i] / s / m.memberRecords[i]->MolWt;
+    copy_text(m.fractionBasis, sizeof m.fractionBasis, "mole");
+}
+
+void comp_to_mass_basis(CdvPropertyObject& m)
+{
+    if (is_mass_basis(m)) return;
+    double s = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) s += m.memberFractions[i] * m.memberRecords[i]->MolWt;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i]))
+            m.memberFractions[i] = m.memberFractions[i] * m.memberRecords[i]->MolWt / s;
+    copy_text(m.fractionBasis, sizeof m.fractionBasis, "mass");
+}
+
+MoleBasisScope::MoleBasisScope(CdvPropertyObject& m, bool convert) : mixture_(m), converted_(convert)
+{
+    if (!converted_) return;
+    std::memcpy(entryFractions_, m.memberFractions, sizeof entryFractions_);
+    comp_to_mole_basis(mixture_);
+}
+
+MoleBasisScope::MoleBasisScope(CdvPropertyObject& m) : MoleBasisScope(m, is_mass_basis(m)) {}
+
+MoleBasisScope MoleBasisScope::unless_mole(CdvPropertyObject& m) { return MoleBasisScope(m, !is_mole_basis(m)); }
+
+namespace {
+
+// The valid members' fractions already sum to 1, to rounding.
+bool normalised(const CdvPropertyObject& m, const double* fractions)
+{
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i)
+        if (valid_member(m.memberRecords[i])) sum += fractions[i];
+    return std::fabs(sum - 1.0) <= 8.0 * m.memberCount * std::numeric_limits<double>::epsilon();
+}
+
+}  // namespace
+
+MoleBasisScope::~MoleBasisScope()
+{
+    if (!converted_) return;
+    comp_to_mass_basis(mixture_);
+    // Mass fractions that came in normalised go back exactly as they came:
+    // the round trip through mole fractions would otherwise move their last
+    // bits, and every later call on the record would see other fractions.
+    if (normalised(mixture_, entryFractions_))
+        std::memcpy(mixture_.memberFractions, entryFractions_, sizeof entryFractions_);
+}
+
+double mole_fraction_sum(CdvPropertyObject& m, double T, double P,
+                         double (*value)(CdvPropertyObject& member, double T, double P))
+{
+    MoleBasisScope moles(m);
+    double sum = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        CdvPropertyObject* member = m.memberRecords[i];
+        const double v = member ? value(*member, T, P) : NOT_AVAILABLE;
+        // The member's -0.001 in the sum would give a small wrong number, or
+        // a negative one, rather than the not-available result.
+        if (!(v > 0.0)) return NOT_AVAILABLE;
+        sum += m.memberFractions[i] * v;
+    }
+    return sum;
 }
 
 }  // namespace vireo

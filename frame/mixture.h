@@ -23,9 +23,68 @@ void UnbindStream(CdvPropertyObject& record);
 // Destroys the record's stream handle.
 void ReleaseStream(CdvPropertyObject& record);
 
+// Binds record to stream (BindStream) for the life of the scope, and ends the
+// binding it holds when the scope ends, whichever way it is left; a null
+// stream binds nothing.
+class StreamBindingScope {
+public:
+    StreamBindingScope(CdvPropertyObject& record, const CdvValueObject* stream) : record_(record)
+    {
+        if (stream) BindStream(record_, stream, 0);
+    }
+    ~StreamBindingScope()
+    {
+        if (record_.streamBound) UnbindStream(record_);
+    }
+    StreamBindingScope(const StreamBindingScope&) = delete;
+    StreamBindingScope& operator=(const StreamBindingScope&) = delete;
+
+private:
+    CdvPropertyObject& record_;
+};
+
 // 1 and the basis of name's stored composition ("mole" when unstated), or 0
 // when name has none. basis holds at least 128 characters.
 int stored_composition_basis(const char* name, char* basis);
+
+// ---- composition basis ----
+// In place: fractions to mole basis and "mole" (unless already "mole").
+void comp_to_mole_basis(CdvPropertyObject& mixture);
+// In place: fractions to mass basis and "mass" (unless already "mass").
+void comp_to_mass_basis(CdvPropertyObject& mixture);
+
+// True when the basis word is "mass" (without regard to case).
+bool is_mass_basis(const CdvPropertyObject& mixture);
+bool is_mole_basis(const CdvPropertyObject& mixture);
+
+// Frames a mixing rule in mole fractions: a mass-basis mixture is converted
+// to mole basis for the scope and back to mass basis at its end.
+class MoleBasisScope {
+public:
+    explicit MoleBasisScope(CdvPropertyObject& mixture);
+    // The heat-capacity rules treat every basis word other than "mole" as mass.
+    static MoleBasisScope unless_mole(CdvPropertyObject& mixture);
+    ~MoleBasisScope();
+    MoleBasisScope(const MoleBasisScope&) = delete;
+    MoleBasisScope& operator=(const MoleBasisScope&) = delete;
+
+private:
+    MoleBasisScope(CdvPropertyObject& mixture, bool convert);
+    CdvPropertyObject& mixture_;
+    bool converted_;
+    double entryFractions_[MAX_MEMBERS];
+};
+
+// Σ x_i·v_i over the members, on mole fractions (a mass-basis mixture is
+// converted for the call), v_i = value(member, T, P), the fractions as they
+// stand (not normalised). A member without a record or without a positive
+// value leaves the mixture without one: the not-available result.
+double mole_fraction_sum(CdvPropertyObject& mixture, double T, double P,
+                         double (*value)(CdvPropertyObject& member, double T, double P));
+
+// A member that takes part in the basis conversions and the sums that test
+// validity: its record exists and its stored object exists.
+inline bool valid_member(const CdvPropertyObject* member) { return member && member->IsValid(); }
 
 }  // namespace vireo
 

@@ -11,10 +11,10 @@
 #include "frame/export.h"
 #include "frame/record_index.h"
 #include "frame/working_record.h"
-#include "classify/fluid_class.h"
 #include "frame/mixture.h"
 #include "frame/text.h"
 #include "host_services.h"
+#include "numeric/cubic.h"
 
 namespace vireo {
 namespace {
@@ -52,6 +52,18 @@ int g_loadingDepth = 0;
 // mixtures and corresponding-component links may point to them.
 constexpr int MAX_INVALID_RECORDS = 1024;
 int g_invalidRecords = 0;
+
+// The teardown hooks of the layers above, in the order they registered.
+constexpr int MAX_TERMINATE_HOOKS = 8;
+std::atomic<TerminateHook> g_terminateHooks[MAX_TERMINATE_HOOKS]{};
+std::atomic<int> g_terminateHookCount{0};
+
+void run_terminate_hooks()
+{
+    const int n = g_terminateHookCount.load(std::memory_order_acquire);
+    for (int i = 0; i < n && i < MAX_TERMINATE_HOOKS; ++i)
+        if (TerminateHook hook = g_terminateHooks[i].load(std::memory_order_acquire)) hook();
+}
 
 // Cache keys of the records that stand for a fluid as a member of its own
 // stream's composition start with this mark, which no fluid name holds.
@@ -112,6 +124,19 @@ void locate_rov(unsigned profileCapacity)
     char composed[sizeof dir + 16];
     const int length = std::snprintf(composed, sizeof composed, "%s\\size\\pxprop", dir);
     set_location(composed, static_cast<std::size_t>(length));
+}
+
+// The host reads the data set just located (and its units tables) now, at
+// location time, rather than in the first property call: the stand-in parses
+// a whole data-set file on its first open. Opening it by a name no object has
+// reads it without creating a record.
+void open_located_data_set()
+{
+    std::uint32_t userInstance = 0;
+    char path[PXPROP_PATH_CAPACITY];
+    pxprop_location(&userInstance, path);
+    if (!path[0]) return;
+    const CdvSysGenericObject opened(userInstance, path, "", 0, nullptr);
 }
 
 void locate_zak(const char* suffix)
@@ -295,6 +320,14 @@ void prop_cache_clear(CStrList* cache)
     delete cache;
 }
 
+bool register_terminate_hook(TerminateHook hook)
+{
+    const int i = g_terminateHookCount.fetch_add(1, std::memory_order_acq_rel);
+    if (i >= MAX_TERMINATE_HOOKS) return false;
+    g_terminateHooks[i].store(hook, std::memory_order_release);
+    return true;
+}
+
 }  // namespace vireo
 
 using namespace vireo;
@@ -319,7 +352,7 @@ VIREO_EXPORT void Vireo32_Terminate(void)
         clear_every_thread_state();
         std::lock_guard<std::recursive_mutex> load(cache_load_lock());
         prop_cache_clear(cache);
-        release_class_lists();
+        run_terminate_hooks();
     });
 }
 
@@ -329,6 +362,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name(const char* mode)
         if (is_rov_mode(mode)) locate_rov(512);
         else locate_zak("\\pxprop");
         math_warm_up();
+        open_located_data_set();
         return 1;
     });
 }
@@ -344,6 +378,7 @@ VIREO_EXPORT int lib_prop_init_set_pxprop_file_name_api_init(std::uint32_t userI
             g_pxpropUserInstance = userInstance;
         }
         math_warm_up();
+        open_located_data_set();
         return 1;
     });
 }
@@ -365,3 +400,8 @@ VIREO_EXPORT int lib_prop_init_get_pxprop_file_name_api(std::uint32_t* userInsta
 }
 
 VIREO_EXPORT void lib_math_init(void) { math_warm_up(); }
+
+VIREO_EXPORT double lib_math_solve_cubic(double a, double b, double c)
+{
+    return guarded(0.0, [&] { return solve_cubic(a, b, c); });
+}

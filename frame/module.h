@@ -38,6 +38,13 @@ void prop_cache_clear(CStrList* cache);
 // prop_cache_find); null when there is no cache or the record cannot be had.
 CdvPropertyObject* cached_record(std::string_view name);
 
+// State the layers above the frame keep for the life of the module (the
+// fluid-class lists) is released by a hook its owner registers, once, at
+// start-up: Vireo32_Terminate runs every hook after it has destroyed the
+// records. False when the hook table is full (the hook is not registered).
+using TerminateHook = void (*)();
+bool register_terminate_hook(TerminateHook hook);
+
 // Location of the pxprop data set.
 void pxprop_location(std::uint32_t* userInstance, char* path /* PXPROP_PATH_CAPACITY */);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/export.h"
 #include "frame/mixture.h"
 #include "frame/text.h"
 #include "host_services.h"
@@ -300,6 +301,18 @@ bool has_type_slot(const CdvPropertyObject& record)
 }
 
 }  // namespace
+
+namespace {
+constexpr const char* kTextSlots[] = {"Chem Form", "Polarity", "Fluid Type"};
+}  // namespace
+
+VIREO_EXPORT const char* vireo_record_slot_name(int i, int* numeric)
+{
+    constexpr int texts = sizeof kTextSlots / sizeof kTextSlots[0];
+    if (i < 0 || i >= vireo::NUMBER_SLOT_COUNT + texts) return nullptr;
+    if (numeric) *numeric = i < vireo::NUMBER_SLOT_COUNT ? 1 : 0;
+    return i < vireo::NUMBER_SLOT_COUNT ? vireo::NUMBER_SLOTS[i] : kTextSlots[i - vireo::NUMBER_SLOT_COUNT];
+}
 
 void CdvPropertyObject::LoadConstants()
 {

@@ -99,6 +99,11 @@ void add_note(TextSink& out, const vireo_status_note& n)
         out.add("%s: the Lee-Kesler tables hold no residual Cp at Tr = %.4g, Pr = %.4g; the ideal-gas Cp is given",
                 record, n.tr, n.pr);
         break;
+    case VIREO_REASON_SATURATED_VAPOUR_CP:
+        out.add("%s: a gas at Tr = %.4g, Pr = %.4g is above its saturation pressure %.6g atm; the saturated "
+                "vapour's residual Cp is given",
+                record, n.tr, n.pr, n.value);
+        break;
     case VIREO_REASON_NEAR_CRITICAL:
         out.add("%s: Peng-Robinson at Tr = %.4g, Pr = %.4g, close to the critical point", record, n.tr, n.pr);
         break;

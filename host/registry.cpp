@@ -50,6 +50,10 @@ std::shared_ptr<DataSet> open_file_dataset(std::string_view hostPath) {
     }
     // Messages go out after the lock is released: a sink may open objects.
     for (const std::string& message : messages) emit_message(message.c_str());
+    // A host that opens a data set is about to be asked for properties, which
+    // convert units: the units tables are read now, with the data set.
+    static std::once_flag unitsPrepared;
+    std::call_once(unitsPrepared, prepare_units);
     return ds;
 }
 

@@ -185,6 +185,12 @@ std::shared_ptr<DataSet> read_dataset_file(const std::string& file, std::vector<
 using SettingsTable = std::map<std::string, std::map<std::string, std::string>>;
 bool read_settings_file(const std::string& file, SettingsTable& out, std::vector<std::string>& messages);
 
+// ---- units service ----
+
+// Reads the units tables, which the first conversion would otherwise read
+// (5 ms or so); the first data set opened from a file does it.
+void prepare_units();
+
 // ---- helpers ----
 
 // Copies text with its terminator into buffer when it fits capacity; otherwise

@@ -4,6 +4,9 @@
 // the file is recovered from each key's source position.
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// Floats through std::from_chars (correctly rounded, as the stream extraction
+// it replaces), without a string stream and its locale per number.
+#define TOML_FLOAT_CHARCONV 1
 #include <toml++/toml.h>
 
 #include <pthread.h>

@@ -305,6 +305,12 @@ public:
         if (system_) ut_free_system(system_);
     }
 
+    // Reads the tables now, if they are not read yet.
+    void prepare() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        load();
+    }
+
     // The conversion between two unit texts; not ok when either is not
     // understood or the two are not convertible.
     Affine conversion(std::string_view from, std::string_view to) {
@@ -364,6 +370,22 @@ UnitSystem& unit_system() {
     static UnitSystem instance;
     return instance;
 }
+
+}  // namespace
+
+namespace vireohost {
+
+void prepare_units() {
+    try {
+        unit_system().prepare();
+    } catch (...) {
+        // Read at the first conversion instead.
+    }
+}
+
+}  // namespace vireohost
+
+namespace {
 
 // ---- cache of resolved pairs ----
 

@@ -284,6 +284,8 @@ typedef enum vireo_reason {
     VIREO_REASON_NEAR_CRITICAL = 12,     /* Peng-Robinson at tr, pr near the critical point */
     VIREO_REASON_LIQUID_ABOVE_TC = 13,   /* item: the property; value T; high Tc */
     VIREO_REASON_GAS_ROOT_FOR_LIQUID = 14, /* value: the Z given; low: the liquid root */
+    VIREO_REASON_SATURATED_VAPOUR_CP = 15, /* a gas above its saturation pressure value (atm) at tr, pr: the
+                                              saturated vapour's residual Cp is given */
     /* not available */
     VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
     VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */
@@ -337,6 +339,11 @@ size_t vireo_status_note_text(const vireo_status_note* note, char* buffer, size_
 /* "extrapolated", "method limit", "not available", "input adjusted"; "" for
  * anything else. */
 const char* vireo_status_flag_name(uint32_t flag);
+
+/* The slots a component's record reads from the data set, for checkers:
+ * slot i's name (0 <= i; null past the last), and in *numeric (when not
+ * null) 1 for a number, 0 for a text. */
+const char* vireo_record_slot_name(int i, int* numeric);
 
 #ifdef __cplusplus
 }

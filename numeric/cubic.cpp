@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "frame/export.h"
 #include "host_services.h"
 #include "numeric/power.h"
 
@@ -181,8 +180,3 @@ double largest_real_root(double a, double b, double c, double root)
 }
 
 }  // namespace vireo
-
-VIREO_EXPORT double lib_math_solve_cubic(double a, double b, double c)
-{
-    return vireo::guarded(0.0, [&] { return vireo::solve_cubic(a, b, c); });
-}

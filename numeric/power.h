@@ -63,6 +63,19 @@ inline double interp_linear(double x1, double y1, double x2, double y2, double x
     return (y2 - y1) / (x2 - x1) * (x - x1) + y1;
 }
 
+// prop_abs(below) > prop_abs(above), the distance comparison of
+// table_locate. prop_abs(x) is |x|^(1 − 1.3e-10) to within a few ulps (its
+// ln 10 is short by 4e-10), a strictly increasing function of |x|, so the
+// plain magnitudes decide wherever they differ by more than the rounding of
+// its exp and log10 could cover; only near-equal distances take the two
+// powers themselves, which keeps every decision the powers make.
+inline bool farther_below(double below, double above)
+{
+    const double b = std::fabs(below), a = std::fabs(above);
+    if (std::fabs(b - a) > 1e-12 * std::fmax(b, a)) return b > a;
+    return prop_abs(below) > prop_abs(above);
+}
+
 // Locates x in an ascending grid of n nodes and chooses the cell to
 // interpolate in: side 1 means nodes (index, index + 1), side 0 means nodes
 // (index - 1, index). Values at or beyond either end take the end cell. An
@@ -84,7 +97,7 @@ inline int table_locate(double x, int n, const double* grid, int* side)
             if (i == 0)
                 *side = 1;
             else
-                *side = prop_abs(x - grid[i - 1]) > prop_abs(x - grid[i + 1]) ? 1 : 0;
+                *side = farther_below(x - grid[i - 1], x - grid[i + 1]) ? 1 : 0;
             return i;
         }
     }

@@ -1,33 +1,9 @@
-// Collects the host's messages for the duration of a test.
+// The host tests' name for the shared message capture.
 #ifndef VIREO_TESTS_HOST_MESSAGE_CAPTURE_H
 #define VIREO_TESTS_HOST_MESSAGE_CAPTURE_H
 
-#include <string>
-#include <vector>
+#include "support/message_capture.h"
 
-#include "vireohost.h"
-
-class MessageCapture {
-public:
-    MessageCapture() { vh_set_message_sink(&MessageCapture::Collect, this); }
-    ~MessageCapture() { vh_set_message_sink(nullptr, nullptr); }
-    MessageCapture(const MessageCapture&) = delete;
-    MessageCapture& operator=(const MessageCapture&) = delete;
-
-    const std::vector<std::string>& messages() const { return messages_; }
-    // Messages that contain `text`.
-    std::vector<std::string> containing(const std::string& text) const {
-        std::vector<std::string> found;
-        for (const std::string& m : messages_)
-            if (m.find(text) != std::string::npos) found.push_back(m);
-        return found;
-    }
-
-private:
-    static void Collect(const char* message, void* self) {
-        static_cast<MessageCapture*>(self)->messages_.emplace_back(message);
-    }
-    std::vector<std::string> messages_;
-};
+using vireo_test::MessageCapture;
 
 #endif

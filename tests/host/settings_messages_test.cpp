@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "host_services.h"
 #include "message_capture.h"
 #include "vireohost.h"
@@ -31,7 +33,8 @@ protected:
         const char* old = std::getenv("VIREO_HOST_SETTINGS");
         if (old) saved_ = old;
         had_ = old != nullptr;
-        file_ = ::testing::TempDir() + "vireo_host_settings_test.toml";
+        // One file per process: test runs of other build trees share TempDir.
+        file_ = ::testing::TempDir() + "vireo_host_settings_test_" + std::to_string(getpid()) + ".toml";
         // Point at a file that does not exist, so no user's settings take part.
         setenv("VIREO_HOST_SETTINGS", (file_ + ".absent").c_str(), 1);
         vh_settings_reload();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@
 #include <immintrin.h>
 #endif
 
+#include "support/export_tables.h"
+#include "support/memory_stream.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -56,25 +59,17 @@ std::vector<Call> calls(CdvStream* stream)
             const std::string at = std::string(s.fluid) + " " + phase + " " + std::to_string(s.T);
             const char* f = s.fluid;
             const double T = s.T, P = s.P;
-            c.push_back({"cond " + at, [=] { return lib_cond_for_phase(f, T, P, phase); }});
-            c.push_back({"cp " + at, [=] { return lib_cp_for_phase(f, T, P, phase); }});
-            c.push_back({"den " + at, [=] { return lib_den_for_phase(f, T, P, phase); }});
-            c.push_back({"vis " + at, [=] { return lib_vis_for_phase(f, T, P, phase); }});
-            c.push_back({"st " + at, [=] { return lib_st_for_phase(f, T, P, phase); }});
-            c.push_back({"z " + at, [=] { return lib_z_for_phase(f, T, P, phase); }});
-            c.push_back({"cond stream " + at, [=] { return lib_cond_for_stream(stream, T, P, phase); }});
-            c.push_back({"vis stream " + at, [=] { return lib_vis_for_stream(stream, T, P, phase); }});
-            c.push_back({"cp stream " + at, [=] { return lib_cp_for_stream(stream, T, P, phase); }});
-            c.push_back({"den stream " + at, [=] { return lib_den_for_stream(stream, T, P, phase); }});
-            c.push_back({"st stream " + at, [=] { return lib_st_for_stream(stream, T, P, phase); }});
+            for (const auto& e : vireo_test::NAMED_PHASE_EXPORTS)
+                c.push_back({std::string(e.label) + " " + at, [=] { return e.f(f, T, P, phase); }});
+            for (const auto& e : vireo_test::STREAM_PHASE_EXPORTS)
+                c.push_back({std::string(e.label) + " stream " + at, [=] { return e.f(stream, T, P, phase); }});
         }
     for (const auto& s : states) {
         const char* f = s.fluid;
         const double T = s.T, P = s.P;
         const std::string at = std::string(f) + " " + std::to_string(T);
-        c.push_back({"cp/cv " + at, [=] { return lib_sp_heat_ratio(f, T, P); }});
-        c.push_back({"hvap " + at, [=] { return lib_hvap(f, T, P); }});
-        c.push_back({"lat " + at, [=] { return lib_lat(f, T, P); }});
+        for (const auto& e : vireo_test::NAMED_STATE_EXPORTS)
+            c.push_back({std::string(e.label) + " " + at, [=] { return e.f(f, T, P); }});
         c.push_back({"mw " + at, [=] { return lib_mw(f); }});
         c.push_back({"phas " + at, [=] {
                          double ts = 0, ps = 0;
@@ -110,16 +105,10 @@ int main()
     vh_set_message_sink(quiet, nullptr);
     Vireo32_Initialize();
     lib_prop_init_set_pxprop_file_name("ZAK");
-    char memPath[128];
-    vh_mem_path("fp", memPath, sizeof memPath);
-    vh_object_create("fp", "stream");
-    vh_object_set_text("fp", "stream", "PRIMARY FLUID COMPONENT", "Ethanol");
-    vh_object_create("fp", "composition");
-    vh_object_set_number("fp", "composition", "Ethanol", 0.3);
-    vh_object_set_number("fp", "composition", "Water", 0.7);
-    vh_object_set_text("fp", "composition", "fraction basis", "mass");
-    vh_object_set_text("fp", "stream", "composition object", "composition");
-    CdvStream* stream = vh_stream_open(memPath, "stream");
+    std::optional<vireo_test::MemoryStream> memoryStream;
+    memoryStream.emplace("fp", "stream", "Ethanol", vireo_test::MemoryStream::Members{{"Ethanol", 0.3}, {"Water", 0.7}},
+                         "mass");
+    CdvStream* stream = memoryStream->get();
 
     const std::vector<Call> all = calls(stream);
     for (const Call& c : all) c.run();  // warm-up
@@ -181,7 +170,7 @@ int main()
         [] { _mm_setcsr(_mm_getcsr() & ~(kFlushToZero | kDenormalsAreZero)); });
 #endif
 
-    vh_stream_close(stream);
+    memoryStream.reset();
     Vireo32_Terminate();
     std::printf("%d passed, %d failed\n", passed, failed);
     return failed == 0 ? 0 : 1;

@@ -13,6 +13,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "support/memory_stream.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -35,15 +36,9 @@ namespace {
 
 void work()
 {
-    char memPath[128];
-    vh_mem_path("leaks", memPath, sizeof memPath);
-    vh_object_create("leaks", "stream");
-    vh_object_set_text("leaks", "stream", "PRIMARY FLUID COMPONENT", "Ethanol");
-    vh_object_create("leaks", "composition");
-    vh_object_set_number("leaks", "composition", "Ethanol", 0.5);
-    vh_object_set_number("leaks", "composition", "Water", 0.5);
-    vh_object_set_text("leaks", "stream", "composition object", "composition");
-    CdvStream* stream = vh_stream_open(memPath, "stream");
+    const vireo_test::MemoryStream memoryStream("leaks", "stream", "Ethanol", {{"Ethanol", 0.5}, {"Water", 0.5}},
+                                                nullptr);
+    CdvStream* stream = memoryStream.get();
     const char* fluids[] = {"Water", "Steam", "Toluene", "Air", "Natural Gas", "Aqueous Ethanol", "Nothing"};
     for (const char* f : fluids)
         for (const char* phase : {"liquid", "gas"}) {
@@ -63,7 +58,6 @@ void work()
             lib_cond_for_stream(stream, 300, 1, phase);
             lib_vis_for_stream(stream, 300, 1, phase);
         }
-    vh_stream_close(stream);
 }
 
 void cycle()

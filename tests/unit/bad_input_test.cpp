@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/export_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -15,27 +16,12 @@ constexpr double NA = -0.001;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-using NamedPhase = double (*)(const char*, double, double, const char*);
-using StreamPhase = double (*)(const CdvStream*, double, double, const char*);
-using NamedState = double (*)(const char*, double, double);
-
-struct NamedPhaseExport { const char* name; NamedPhase f; };
-struct StreamPhaseExport { const char* name; StreamPhase f; };
-struct NamedStateExport { const char* name; NamedState f; };
-
-const NamedPhaseExport kNamedPhase[] = {
-    {"lib_cond_for_phase", lib_cond_for_phase}, {"lib_cp_for_phase", lib_cp_for_phase},
-    {"lib_den_for_phase", lib_den_for_phase},   {"lib_st_for_phase", lib_st_for_phase},
-    {"lib_vis_for_phase", lib_vis_for_phase},   {"lib_z_for_phase", lib_z_for_phase},
-};
-const StreamPhaseExport kStreamPhase[] = {
-    {"lib_cond_for_stream", lib_cond_for_stream}, {"lib_cp_for_stream", lib_cp_for_stream},
-    {"lib_den_for_stream", lib_den_for_stream},   {"lib_st_for_stream", lib_st_for_stream},
-    {"lib_vis_for_stream", lib_vis_for_stream},
-};
-const NamedStateExport kNamedState[] = {
-    {"lib_sp_heat_ratio", lib_sp_heat_ratio}, {"lib_hvap", lib_hvap}, {"lib_lat", lib_lat},
-};
+using vireo_test::NamedPhaseExport;
+using vireo_test::StreamPhaseExport;
+using vireo_test::NamedStateExport;
+const auto& kNamedPhase = vireo_test::NAMED_PHASE_EXPORTS;
+const auto& kStreamPhase = vireo_test::STREAM_PHASE_EXPORTS;
+const auto& kNamedState = vireo_test::NAMED_STATE_EXPORTS;
 
 class BadInput : public vireo_test::OnDataSet {
 protected:

@@ -1,9 +1,12 @@
 // Density: saturated and compressed liquids, gases, mixtures, streams.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "classify/phase.h"
 #include "correlations/density.h"
 #include "frame/module.h"
+#include "support/memory_stream.h"
 #include "test_support.h"
 
 using namespace vireo;
@@ -105,19 +108,15 @@ protected:
     void SetUp() override
     {
         Density::SetUp();
-        vh_mem_path("streams", memPath, sizeof memPath);
-        vh_object_create("streams", "S1");
-        vh_object_set_text("streams", "S1", "PRIMARY FLUID COMPONENT", "Lite");
-        stream = vh_stream_open(memPath, "S1");
+        s1_ = std::make_unique<vireo_test::MemoryStream>("streams", "S1", "Lite", "S1 Comp");
+        stream = s1_->get();
     }
     void TearDown() override
     {
-        vh_stream_close(stream);
-        vh_object_destroy("streams", "S1");
-        vh_object_destroy("streams", "S1 Comp");
+        s1_.reset();
         Density::TearDown();
     }
-    char memPath[128];
+    std::unique_ptr<vireo_test::MemoryStream> s1_;
     CdvStream* stream = nullptr;
 };
 

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "correlations/molecular_weight.h"
 #include "frame/mixture.h"
 #include "object_store.h"
 #include "frame/module.h"
+#include "support/memory_stream.h"
 #include "test_support.h"
 
 using namespace vireo;
@@ -330,16 +332,12 @@ protected:
     void SetUp() override
     {
         Frame::SetUp();
-        vh_mem_path("streams", memPath, sizeof memPath);
-        vh_object_create("streams", "S1");
-        vh_object_set_text("streams", "S1", "PRIMARY FLUID COMPONENT", "Alpha");
-        stream = vh_stream_open(memPath, "S1");
+        s1_ = std::make_unique<vireo_test::MemoryStream>("streams", "S1", "Alpha", "S1 Comp");
+        stream = s1_->get();
     }
     void TearDown() override
     {
-        vh_stream_close(stream);
-        vh_object_destroy("streams", "S1");
-        vh_object_destroy("streams", "S1 Comp");
+        s1_.reset();
         Frame::TearDown();
     }
     void give_composition(const char* basis)
@@ -351,13 +349,15 @@ protected:
         vh_object_set_number("streams", "S1 Comp", "Alpha", 2.0);
         vh_object_set_text("streams", "S1", "composition object", "S1 Comp");
     }
-    char memPath[128];
+    std::unique_ptr<vireo_test::MemoryStream> s1_;
     CdvStream* stream = nullptr;
 };
 
 TEST_F(Streams, StreamFrameFailures)
 {
     EXPECT_EQ(lib_mw_for_stream(nullptr), -0.001);
+    char memPath[128];
+    vh_mem_path("streams", memPath, sizeof memPath);
     vh_object_create("streams", "Bare");
     CdvStream* bare = vh_stream_open(memPath, "Bare");
     EXPECT_EQ(lib_mw_for_stream(bare), -0.001);

@@ -8,9 +8,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "correlations/heat_capacity.h"
+#include "correlations/lee_kesler_eos.h"
 #include "correlations/lee_kesler_tables.h"
 #include "correlations/molecular_weight.h"
 #include "heat_family_support.h"
@@ -68,6 +70,69 @@ TEST(LeeKeslerTables, AreTheCsvFilesCellByCell)
     expect_table_matches_csv("cp_residual_deviation.csv", LK_CP_RESIDUAL_DEVIATION);
 }
 
+// The simple fluid's Lee–Kesler vapour pressure, ln Pr_sat at ω = 0 (Lee &
+// Kesler 1975), which splits the tables into vapour and liquid cells.
+double simple_fluid_reduced_vapour_pressure(double Tr)
+{
+    return std::exp(5.92714 - 6.09648 / Tr - 1.28862 * std::log(Tr) + 0.169347 * std::pow(Tr, 6));
+}
+
+TEST(LeeKeslerTables, LiquidCellsLieAboveTheSimpleFluidsSaturationLine)
+{
+    for (int i = 0; i < LK_TR_COUNT; ++i)
+        for (int j = 0; j < LK_PR_COUNT; ++j) {
+            const double Tr = LK_TR_GRID[i];
+            const bool liquid = Tr < 1.0 && LK_PR_GRID[j] >= simple_fluid_reduced_vapour_pressure(Tr);
+            EXPECT_EQ(lk_liquid_cell(i, j), liquid) << "Tr " << Tr << " Pr " << LK_PR_GRID[j];
+        }
+}
+
+TEST(LeeKeslerEquation, VapourRootReproducesTheTablesVapourCells)
+{
+    // The tables were computed from the equation (at three decimals), except
+    // the published rows Tr 0.30, 1.00 and 4.00, whose vapour cells agree
+    // within 0.004. Every vapour cell with a value, both tables.
+    int cells = 0;
+    for (int i = 0; i < LK_TR_COUNT; ++i)
+        for (int j = 0; j < LK_PR_COUNT; ++j) {
+            const double Tr = LK_TR_GRID[i], Pr = LK_PR_GRID[j];
+            if (lk_liquid_cell(i, j) || LK_CP_RESIDUAL_SIMPLE[i][j] < 0 || LK_CP_RESIDUAL_DEVIATION[i][j] < 0) continue;
+            double simple = 0, reference = 0;
+            if (!lk_vapour_residual_cp(LK_SIMPLE_FLUID, Tr, Pr, &simple) ||
+                !lk_vapour_residual_cp(LK_REFERENCE_FLUID, Tr, Pr, &reference)) {
+                // Dense supercritical cells lie beyond the vapour search.
+                EXPECT_GE(Tr, 1.0) << "no vapour root at Tr " << Tr << " Pr " << Pr;
+                continue;
+            }
+            const bool published = Tr == 0.30 || Tr == 1.00 || Tr == 4.00;
+            const double tolerance = published ? 0.005 : 0.0007;
+            EXPECT_NEAR(simple, LK_CP_RESIDUAL_SIMPLE[i][j], tolerance) << "Tr " << Tr << " Pr " << Pr;
+            EXPECT_NEAR((reference - simple) / LK_REFERENCE_OMEGA, LK_CP_RESIDUAL_DEVIATION[i][j], tolerance)
+                << "Tr " << Tr << " Pr " << Pr;
+            ++cells;
+        }
+    EXPECT_GT(cells, 250);
+}
+
+TEST(LeeKeslerEquation, VapourResidualVanishesWithPressureAndEndsAtTheSpinodal)
+{
+    for (double Tr : {0.3, 0.6, 0.9}) {
+        double a = 0, b = 0;
+        ASSERT_TRUE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, Tr, 1e-9, &a));
+        ASSERT_TRUE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, Tr, 2e-9, &b));
+        EXPECT_GT(a, 0.0);
+        EXPECT_NEAR(b / a, 2.0, 1e-6) << Tr;  // in proportion to Pr
+    }
+    double v = 0;
+    EXPECT_TRUE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, 0.7, 0.0, &v));
+    EXPECT_EQ(v, 0.0);
+    // At Tr 0.9 the simple fluid's vapour spinodal lies near Pr 0.66: above
+    // it no vapour exists.
+    EXPECT_TRUE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, 0.9, 0.62, &v));
+    EXPECT_FALSE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, 0.9, 0.7, &v));
+    EXPECT_FALSE(lk_vapour_residual_cp(LK_SIMPLE_FLUID, 0.0, 0.01, &v));
+}
+
 TEST(LeeKeslerResidual, LookupCases)
 {
     // Expected values over R; nullopt: not available; unchecked where the
@@ -114,15 +179,27 @@ TEST_F(HeatCapacity, PureEquationsWorkedByHand)
     EXPECT_TRUE(close(cp_ideal_gas(gasol, 300), 0.409309273422562));
     // Tr 0.75, Pr 0.01: cp° + (0.044 + 0.2·0.129)·R / 20.
     EXPECT_TRUE(close(cp_gas_pure(gasol, 300, 0.4), 0.416244566522562));
-    // Tr 0.30, Pr 0.01: cp°(120 K) + (2.805 + 0.2·8.462)·R / 20.
-    EXPECT_TRUE(close(cp_gas_pure(gasol, 120, 0.4), 0.821660486045698));
+    // Tr 0.30: the cells around it hold liquid values (2.805 and 8.462 at
+    // the corner Pr 0.01). The vapour's residual is the Lee–Kesler
+    // equation's, nearly nothing at Pr 1e-7; at Pr 0.01 the equation's
+    // isotherm has no vapour (Gasol has no vapour-pressure equation to
+    // bound the pressure by) and the gas keeps its ideal-gas value.
+    const double cpIdeal = cp_ideal_gas(gasol, 120);
+    EXPECT_GT(cp_gas_pure(gasol, 120, 4e-6), cpIdeal);
+    EXPECT_LT(cp_gas_pure(gasol, 120, 4e-6), 1.0001 * cpIdeal);
+    EXPECT_EQ(cp_gas_pure(gasol, 120, 0.4), cpIdeal);
 }
 
 TEST_F(HeatCapacity, GasWithoutResidualKeepsItsIdealGasValue)
 {
     CdvPropertyObject& gasol = rec("Gasol");
     EXPECT_EQ(cp_gas_pure(gasol, 400, 40), cp_ideal_gas(gasol, 400));  // Tr 1.00, Pr 1.0
-    EXPECT_EQ(cp_gas_pure(gasol, 396, 44), cp_ideal_gas(gasol, 396));  // Tr 0.99, Pr 1.1
+    // Below Tc, next to cells without a value (Tr 0.97 and 0.98 at Pr 0.8 in
+    // the deviation table) or with liquid values (Tr 0.99, Pr 1.0), a vapour
+    // takes the Lee–Kesler equation's residual: near the critical point it
+    // is large.
+    EXPECT_GT(cp_gas_pure(gasol, 390, 28), 1.3 * cp_ideal_gas(gasol, 390));  // Tr 0.975, Pr 0.7
+    EXPECT_GT(cp_gas_pure(gasol, 396, 36), 1.3 * cp_ideal_gas(gasol, 396));  // Tr 0.99, Pr 0.9
 }
 
 TEST_F(HeatCapacity, InvalidRecordsAndNonPositiveEquationsAreNotAvailable)
@@ -258,6 +335,87 @@ TEST(HeatCapacityBundled, NaturalGasAtLowPressureIsMassWeighted)
         mass += yM;
     }
     EXPECT_TRUE(close(cp, weighted / mass));
+    Vireo32_Terminate();
+}
+
+// ---- a vapour never takes a liquid value of the tables ----
+
+TEST(HeatCapacityBundled, VapourReferenceStates)
+{
+    vireo_test::use_data_set("");
+    struct Case {
+        const char* what;
+        const char* fluid;
+        double T, P, reference, tolerance;
+    } cases[] = {
+        // IAPWS-95 (Wagner & Pruss 2002); a corresponding-states residual
+        // of a polar fluid, hence 4 %.
+        {"steam at Tr 0.49", "Water", 320.0, 0.1, 0.4631, 0.04},
+        {"toluene vapour", "Toluene", 300.0, 0.02, 0.2715, 0.02},
+        // The ideal-gas mixture (its water member at Tr 0.53).
+        {"flue gas", "Flue Gas", 340.0, 1.0, 0.2647, 0.02},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(lib_cp_for_phase(c.fluid, c.T, c.P, "gas"), c.reference, c.tolerance * c.reference) << c.what;
+    // IAPWS-95: Cp/Cv of steam at 320 K and 0.1 atm.
+    EXPECT_NEAR(lib_sp_heat_ratio("Water", 320.0, 0.1), 1.328, 0.01);
+    Vireo32_Terminate();
+}
+
+TEST(HeatCapacityBundled, NearSaturatedVapours)
+{
+    vireo_test::use_data_set("");
+    // Propane vapour at 0.8 to 0.95 of its saturation pressure (Tr 0.62 to
+    // 0.92): Cp from the reference equation of state of Lemmon, McLinden &
+    // Wagner (J. Chem. Eng. Data 54 (2009) 3141), in cal/(g·K). The table
+    // cells around these states reach into the liquid region.
+    const double states[][3] = {
+        {230.0, 0.8596, 0.3414},  {260.0, 2.9130, 0.3877},  {290.0, 7.2112, 0.4511},
+        {320.0, 12.6240, 0.5126}, {320.0, 14.2020, 0.5395}, {320.0, 14.9910, 0.5566},
+        {340.0, 19.1960, 0.5866}, {340.0, 21.5955, 0.6477},
+    };
+    for (const auto& s : states)
+        EXPECT_NEAR(lib_cp_for_phase("Propane", s[0], s[1], "gas"), s[2], 0.025 * s[2]) << s[0] << " K " << s[1];
+    // n-Butane vapour at 0.9 of its saturation pressure, Tr 0.85 to 0.99,
+    // from the reference equation of state of Bücker & Wagner (J. Phys.
+    // Chem. Ref. Data 35 (2006) 929). Next to the critical point the cells
+    // without a value used to leave the ideal-gas Cp (−29 % at 400 K).
+    const double butane[][3] = {
+        {360.0, 10.396, 0.5491}, {370.0, 12.739, 0.5784}, {400.0, 22.158, 0.7198}, {420.0, 30.984, 0.9409},
+    };
+    for (const auto& s : butane)
+        EXPECT_NEAR(lib_cp_for_phase("n-Butane", s[0], s[1], "gas"), s[2], 0.025 * s[2]) << s[0] << " K " << s[1];
+    Vireo32_Terminate();
+}
+
+TEST(HeatCapacityBundled, TablesStillServeStatesWithFourVapourCells)
+{
+    vireo_test::use_data_set("");
+    // Nitrogen at 300 K and 10 atm, steam at 500 K and 1 atm: the residual is
+    // the tables' interpolation, as it always was.
+    for (auto [name, T, P] : {std::tuple{"Nitrogen", 300.0, 10.0}, std::tuple{"Steam", 500.0, 1.0}}) {
+        CdvPropertyObject& r = *cached_record(name);
+        const double Tr = T / r.Tc, Pr = P / r.Pc, M = record_mw(r);
+        const double expected =
+            (cp_ideal_gas(r, T) + cp_residual_simple(Tr, Pr) / M) + r.Omega * (cp_residual_deviation(Tr, Pr) / M);
+        EXPECT_EQ(lib_cp_for_phase(name, T, P, "gas"), expected) << name;
+    }
+    Vireo32_Terminate();
+}
+
+TEST(HeatCapacityBundled, GasAboveItsSaturationPressureTakesTheSaturatedVapours)
+{
+    vireo_test::use_data_set("");
+    // n-Butane at 300 K boils at about 2.6 atm: asked for as a gas at 10 or
+    // 20 atm it gets its saturated vapour's residual, a bounded value.
+    double tsat = 0, psat = 0;
+    char phase[128] = "";
+    ASSERT_EQ(lib_phas("n-Butane", 300.0, 10.0, &tsat, &psat, phase), 1);
+    EXPECT_STREQ(phase, "liquid");
+    const double at10 = lib_cp_for_phase("n-Butane", 300.0, 10.0, "gas");
+    EXPECT_EQ(lib_cp_for_phase("n-Butane", 300.0, 20.0, "gas"), at10);
+    EXPECT_NEAR(lib_cp_for_phase("n-Butane", 300.0, psat * 0.999, "gas"), at10, 0.01 * at10);
+    EXPECT_GT(at10, lib_cp_for_phase("n-Butane", 300.0, 1e-6, "gas"));
     Vireo32_Terminate();
 }
 

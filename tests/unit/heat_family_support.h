@@ -10,6 +10,7 @@
 
 #include "frame/module.h"
 #include "frame/property_record.h"
+#include "support/memory_stream.h"
 #include "test_support.h"
 #include "vireohost.h"
 
@@ -33,42 +34,19 @@ protected:
 };
 
 // A stream object in the in-memory data set "heat-streams", open for the
-// library; a composition object can be attached to it. Each instance has
-// objects of its own.
-class MemoryStream {
+// library; a composition object of two members can be attached to it. Each
+// instance has objects of its own.
+class MemoryStream : public vireo_test::MemoryStream {
 public:
     explicit MemoryStream(const char* primaryFluid)
-        : stream_name_("Heat Stream " + std::to_string(++count())), composition_name_(stream_name_ + " Composition")
+        : vireo_test::MemoryStream("heat-streams", "Heat Stream " + std::to_string(++count()), primaryFluid)
     {
-        vh_mem_path(kDataSet, path_, sizeof path_);
-        vh_object_create(kDataSet, stream_name_.c_str());
-        vh_object_set_text(kDataSet, stream_name_.c_str(), "PRIMARY FLUID COMPONENT", primaryFluid);
-        stream_ = vh_stream_open(path_, stream_name_.c_str());
     }
-    ~MemoryStream()
-    {
-        vh_stream_close(stream_);
-        vh_object_destroy(kDataSet, stream_name_.c_str());
-        vh_object_destroy(kDataSet, composition_name_.c_str());
-    }
-    MemoryStream(const MemoryStream&) = delete;
-    MemoryStream& operator=(const MemoryStream&) = delete;
-
-    void set_molecular_weight(double mw)
-    {
-        vh_object_set_number(kDataSet, stream_name_.c_str(), "MOLECULAR WEIGHT", mw);
-    }
-    // Gives the stream a composition of two members.
+    using vireo_test::MemoryStream::set_composition;
     void set_composition(const char* a, double fa, const char* b, double fb, const char* basis)
     {
-        const char* comp = composition_name_.c_str();
-        vh_object_create(kDataSet, comp);
-        vh_object_set_number(kDataSet, comp, a, fa);
-        vh_object_set_number(kDataSet, comp, b, fb);
-        vh_object_set_text(kDataSet, comp, "fraction basis", basis);
-        vh_object_set_text(kDataSet, stream_name_.c_str(), "composition object", comp);
+        set_composition({{a, fa}, {b, fb}}, basis);
     }
-    CdvStream* get() const { return stream_; }
 
 private:
     static int& count()
@@ -76,11 +54,6 @@ private:
         static int n = 0;
         return n;
     }
-    static constexpr const char* kDataSet = "heat-streams";
-    std::string stream_name_;
-    std::string composition_name_;
-    char path_[128] = "";
-    CdvStream* stream_ = nullptr;
 };
 
 }  // namespace heat_test

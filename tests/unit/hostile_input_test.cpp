@@ -79,10 +79,11 @@ TEST_F(MessageSinks, SinkMayCallExportsWhenTheLibraryPrints)
 TEST_F(MessageSinks, SinkMayCallExportsWhenTheHostPrintsDuringAnExport)
 {
     // The malformed data set is parsed, and its one message printed, inside
-    // the first export that opens it.
-    vireo_test::use_data_set("malformed");
+    // the export that locates it.
     CallingSink sink;
     vh_set_message_sink(&CallingSink::sink, &sink);
+    finishes("locating a malformed data set with a sink that calls lib_mw",
+             [&] { vireo_test::use_data_set("malformed"); });
     double mw = 0;
     finishes("lib_mw on a malformed data set with a sink that calls lib_mw", [&] { mw = lib_mw("Water"); });
     EXPECT_EQ(mw, NA);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/memory_stream.h"
 #include "test_support.h"
 
 namespace {
@@ -214,36 +215,12 @@ TEST_F(NestedMixtures, ReferenceFigures)
 namespace {
 
 // An in-memory host stream with a composition of its own.
-class CompositionStream {
+class CompositionStream : public vireo_test::MemoryStream {
 public:
     CompositionStream(const char* name, const char* primary, const Composition& members, const char* basis)
-        : name_(name), composition_(std::string(name) + " Composition")
+        : vireo_test::MemoryStream("nested-streams", name, primary, members, basis)
     {
-        vh_mem_path(kSet, path_, sizeof path_);
-        vh_object_create(kSet, name_.c_str());
-        vh_object_set_text(kSet, name_.c_str(), "PRIMARY FLUID COMPONENT", primary);
-        vh_object_create(kSet, composition_.c_str());
-        for (const auto& [member, fraction] : members)
-            vh_object_set_number(kSet, composition_.c_str(), member.c_str(), fraction);
-        vh_object_set_text(kSet, composition_.c_str(), "fraction basis", basis);
-        vh_object_set_text(kSet, name_.c_str(), "composition object", composition_.c_str());
-        stream_ = vh_stream_open(path_, name_.c_str());
     }
-    ~CompositionStream()
-    {
-        vh_stream_close(stream_);
-        vh_object_destroy(kSet, name_.c_str());
-        vh_object_destroy(kSet, composition_.c_str());
-    }
-    CompositionStream(const CompositionStream&) = delete;
-    CompositionStream& operator=(const CompositionStream&) = delete;
-    const CdvStream* get() const { return stream_; }
-
-private:
-    static constexpr const char* kSet = "nested-streams";
-    std::string name_, composition_;
-    char path_[128] = "";
-    CdvStream* stream_ = nullptr;
 };
 
 }  // namespace

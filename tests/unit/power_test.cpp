@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "numeric/power.h"
@@ -104,6 +105,33 @@ TEST(TableLocate, OneNodeGridAndNotANumber)
     const double three[] = {1, 2, 3};
     EXPECT_EQ(table_locate(NAN, 3, three, &side), 0);
     EXPECT_EQ(side, 1);
+}
+
+TEST(TableLocate, MagnitudesDecideAsTheTwoPowersWould)
+{
+    // The side rule as written, with the two powers always formed.
+    auto reference_side = [](double below, double above) { return prop_abs(below) > prop_abs(above) ? 1 : 0; };
+    const double grid[] = {0.01, 0.05, 0.1, 0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.5, 2.0, 3.0, 5.0, 7.0, 10.0};
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> along(0.0, 1.0);
+    int nearTies = 0;
+    for (int i = 1; i + 1 < 15; ++i) {
+        const double midpoint = 0.5 * (grid[i - 1] + grid[i + 1]);
+        for (int k = 0; k < 20000; ++k) {
+            double x = grid[i] + along(random) * (grid[i + 1] - grid[i]);
+            if (k % 4 == 0) {
+                // Within a few ulps of equal distances, where the powers decide.
+                x = midpoint;
+                for (int step = k % 16; step > 0; --step) x = std::nextafter(x, k % 8 ? 1e9 : -1e9);
+                if (!(x >= grid[i] && x < grid[i + 1])) continue;
+                ++nearTies;
+            }
+            int side = -1;
+            ASSERT_EQ(table_locate(x, 15, grid, &side), i) << x;
+            EXPECT_EQ(side, reference_side(x - grid[i - 1], x - grid[i + 1])) << x;
+        }
+    }
+    EXPECT_GT(nearTies, 1000);
 }
 
 TEST(Interpolation, LineAndCell)

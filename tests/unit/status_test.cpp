@@ -92,6 +92,8 @@ TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
          VIREO_REASON_LIQUID_ABOVE_TC},
         {"ideal-gas Cp where the residual tables have no cell",
          [] { return lib_cp_for_phase("n-Butane", 437.0, 50.0, "gas"); }, VIREO_REASON_IDEAL_GAS_CP},
+        {"a gas above its saturation pressure given the saturated vapour's Cp",
+         [] { return lib_cp_for_phase("n-Butane", 300.0, 10.0, "gas"); }, VIREO_REASON_SATURATED_VAPOUR_CP},
     };
     for (const Case& c : cases) {
         c.call();

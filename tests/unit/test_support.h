@@ -1,4 +1,5 @@
-// Shared by the library's tests: a fresh module on a fixture data set.
+// Shared by the library's tests: a fresh module on a fixture data set (and
+// the message capture of tests/support).
 #ifndef VIREO_TESTS_TEST_SUPPORT_H
 #define VIREO_TESTS_TEST_SUPPORT_H
 
@@ -7,25 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "support/message_capture.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
 namespace vireo_test {
-
-// Captures the host's messages for the life of the object.
-class MessageCapture {
-public:
-    MessageCapture() { vh_set_message_sink(&MessageCapture::sink, this); }
-    ~MessageCapture() { vh_set_message_sink(nullptr, nullptr); }
-    const std::vector<std::string>& messages() const { return messages_; }
-
-private:
-    static void sink(const char* message, void* user)
-    {
-        static_cast<MessageCapture*>(user)->messages_.emplace_back(message);
-    }
-    std::vector<std::string> messages_;
-};
 
 // Restarts the module on the data set tests/fixtures/<name>/pxprop.toml
 // (ZAK mode), or on the bundled one when name is empty.

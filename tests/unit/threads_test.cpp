@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/export_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -69,12 +70,8 @@ protected:
                 for (const char* phase : {"liquid", "gas"}) {
                     const double T = s[0], P = s[1];
                     const std::string at = std::string(f) + " " + phase + " " + std::to_string(T);
-                    c.push_back({"cond " + at, [=] { return lib_cond_for_phase(f, T, P, phase); }});
-                    c.push_back({"cp " + at, [=] { return lib_cp_for_phase(f, T, P, phase); }});
-                    c.push_back({"den " + at, [=] { return lib_den_for_phase(f, T, P, phase); }});
-                    c.push_back({"vis " + at, [=] { return lib_vis_for_phase(f, T, P, phase); }});
-                    c.push_back({"st " + at, [=] { return lib_st_for_phase(f, T, P, phase); }});
-                    c.push_back({"z " + at, [=] { return lib_z_for_phase(f, T, P, phase); }});
+                    for (const auto& e : vireo_test::NAMED_PHASE_EXPORTS)
+                        c.push_back({std::string(e.label) + " " + at, [=] { return e.f(f, T, P, phase); }});
                     c.push_back({"hvap " + at, [=] { return lib_hvap(f, T, P); }});
                     c.push_back({"phas " + at, [=] {
                                      double ts = 0, ps = 0;
@@ -106,10 +103,8 @@ protected:
                              return GetSlotValueInUnits(s, slot, &value, units) + value;
                          }});
             for (const char* phase : {"liquid", "gas"}) {
-                c.push_back({"stream cond", [=] { return lib_cond_for_stream(s, 320, 2, phase); }});
-                c.push_back({"stream cp", [=] { return lib_cp_for_stream(s, 320, 2, phase); }});
-                c.push_back({"stream den", [=] { return lib_den_for_stream(s, 320, 2, phase); }});
-                c.push_back({"stream vis", [=] { return lib_vis_for_stream(s, 320, 2, phase); }});
+                for (const auto& e : vireo_test::STREAM_PHASE_EXPORTS)
+                    c.push_back({std::string("stream ") + e.label, [=] { return e.f(s, 320, 2, phase); }});
                 c.push_back({"stream mw", [=] { return lib_mw_for_stream(s); }});
             }
         }

@@ -8,6 +8,7 @@
 #include "correlations/viscosity.h"
 #include "frame/module.h"
 #include "numeric/power.h"
+#include "support/memory_stream.h"
 #include "test_support.h"
 
 using namespace vireo;
@@ -170,22 +171,12 @@ TEST(ViscosityBundled, AirAtRoomTemperature)
     EXPECT_NEAR(air, 185.3e-6, 0.03 * 185.3e-6);
 
     // The same composition carried by a stream.
-    char path[128];
-    vh_mem_path("transport", path, sizeof path);
-    vh_object_create("transport", "Air Stream");
-    vh_object_set_text("transport", "Air Stream", "PRIMARY FLUID COMPONENT", "Nitrogen");
-    vh_object_create("transport", "Air Stream Comp");
-    const struct {
-        const char* name;
-        double x;
-    } members[] = {{"Nitrogen", 0.7808}, {"Oxygen", 0.2095}, {"Argon", 0.0093}, {"Carbon dioxide", 0.0004}};
-    for (const auto& m : members) vh_object_set_number("transport", "Air Stream Comp", m.name, m.x);
-    vh_object_set_text("transport", "Air Stream", "composition object", "Air Stream Comp");
-    CdvStream* stream = vh_stream_open(path, "Air Stream");
-    EXPECT_NEAR(lib_vis_for_stream(stream, 300.0, 1.0, "gas"), air, 1e-12 * air);
-    EXPECT_GT(lib_cond_for_stream(stream, 300.0, 1.0, "gas"), 0.0);
-    vh_stream_close(stream);
-    vh_object_destroy("transport", "Air Stream");
-    vh_object_destroy("transport", "Air Stream Comp");
+    {
+        const vireo_test::MemoryStream stream(
+            "transport", "Air Stream", "Nitrogen",
+            {{"Nitrogen", 0.7808}, {"Oxygen", 0.2095}, {"Argon", 0.0093}, {"Carbon dioxide", 0.0004}}, nullptr);
+        EXPECT_NEAR(lib_vis_for_stream(stream.get(), 300.0, 1.0, "gas"), air, 1e-12 * air);
+        EXPECT_GT(lib_cond_for_stream(stream.get(), 300.0, 1.0, "gas"), 0.0);
+    }
     Vireo32_Terminate();
 }

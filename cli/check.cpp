@@ -1,0 +1,317 @@
+// vireo check: a data set checked the way the library reads it. Every
+// message the host's reader and the library give while loading each record
+// is an error, placed at its object and slot in the file; the command's own
+// checks add names that match nothing (a "Type", a mixture member, a slot
+// name, with the nearest known name) and compositions that do not sum to 1.
+// Then a table per component: which properties the library gives for it and
+// over which temperature range.
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <toml++/toml.h>
+
+#include "commands.h"
+#include "errors.h"
+#include "output.h"
+#include "vireohost.h"
+
+namespace vireo_cli {
+namespace {
+
+constexpr double SUM_TOLERANCE = 1e-6;
+
+struct Finding {
+    bool error = true;
+    std::string object, slot;  // where it is (slot may be empty)
+    std::string text;
+    int line = 0;
+};
+
+// Line numbers of the file's objects and slots, from the file itself.
+class Places {
+public:
+    explicit Places(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        unsigned deep = 0;
+        if (text.empty() || vh_toml_too_deep(text.data(), text.size(), &deep)) return;
+        toml::table root;
+        try {
+            root = toml::parse(text, file);
+        } catch (const toml::parse_error&) {
+            return;  // the reader's own message says where
+        }
+        for (auto&& [key, node] : root) {
+            objects_[std::string(key.str())] = static_cast<int>(key.source().begin.line);
+            if (const toml::table* t = node.as_table())
+                for (auto&& [slot, value] : *t)
+                    slots_[std::string(key.str()) + '\n' + std::string(slot.str())] =
+                        static_cast<int>(slot.source().begin.line);
+        }
+    }
+    int line(const std::string& object, const std::string& slot) const
+    {
+        if (!slot.empty())
+            if (auto it = slots_.find(object + '\n' + slot); it != slots_.end()) return it->second;
+        auto it = objects_.find(object);
+        return it == objects_.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, int> objects_, slots_;
+};
+
+// The messages of the host and the library while something loads.
+struct MessageLog {
+    std::vector<std::string> messages;
+    static void sink(const char* message, void* user) { static_cast<MessageLog*>(user)->messages.emplace_back(message); }
+};
+
+class ScopedSink {
+public:
+    explicit ScopedSink(MessageLog& log) { vh_set_message_sink(&MessageLog::sink, &log); }
+    ~ScopedSink() { vh_set_message_sink(nullptr, nullptr); }
+    ScopedSink(const ScopedSink&) = delete;
+    ScopedSink& operator=(const ScopedSink&) = delete;
+};
+
+std::string text_slot(const std::string& path, const std::string& object, const char* slot)
+{
+    char text[512] = "";
+    return vh_object_get_text(path.c_str(), object.c_str(), slot, text, sizeof text) ? text : "";
+}
+
+std::vector<std::string> own_slots(const std::string& path, const std::string& object)
+{
+    std::vector<std::string> slots;
+    const int n = vh_object_slot_count(path.c_str(), object.c_str());
+    for (int i = 0; i < n; ++i) {
+        char slot[256] = "";
+        if (vh_object_slot_name(path.c_str(), object.c_str(), i, slot, sizeof slot)) slots.emplace_back(slot);
+    }
+    return slots;
+}
+
+// The slots a component's record reads, and the others the data set uses.
+std::vector<std::string> known_slots()
+{
+    std::vector<std::string> known = {"Type", "CAS", "composition object"};
+    for (int i = 0;; ++i) {
+        const char* name = vireo_record_slot_name(i, nullptr);
+        if (!name) break;
+        known.emplace_back(name);
+    }
+    return known;
+}
+
+bool is_component(const std::string& path, const std::string& object)
+{
+    return vh_object_slot_kind(path.c_str(), object.c_str(), "MolWt") != 0 ||
+           vh_object_slot_kind(path.c_str(), object.c_str(), "Tc") != 0;
+}
+
+std::string nearest_hint(const std::string& name, const std::vector<std::string>& candidates)
+{
+    const std::vector<std::string> near = nearest_names(name, candidates);
+    return near.empty() ? "" : fmt::format("; did you mean '{}'?", near.front());
+}
+
+// A message of the library or the host that names an object and a slot
+// ("slot \"Tc\" of \"X\" ..." or "object \"X\", slot \"Tc\": ...").
+void place_message(const std::string& message, const std::string& object, Finding& f)
+{
+    static const std::regex slotOf(R"re(slot ["']([^"']+)["'] of ["']([^"']+)["'])re");
+    static const std::regex objectSlot(R"re(object "([^"]+)", slot "([^"]+)")re");
+    std::smatch m;
+    f.object = object;
+    if (std::regex_search(message, m, slotOf)) {
+        f.slot = m[1];
+        f.object = m[2];
+    } else if (std::regex_search(message, m, objectSlot)) {
+        f.object = m[1];
+        f.slot = m[2];
+    }
+    f.text = message;
+}
+
+struct Property {
+    const char* label;
+    const char* tmin;
+    const char* tmax;
+    double (*value)(const char* name, double T);
+};
+
+const Property kProperties[] = {
+    {"liquid density", "DenLiqTMin", "DenLiqTMax",
+     [](const char* n, double T) { return lib_den_for_phase(n, T, 1.0, "liquid"); }},
+    {"liquid viscosity", "VisLiqTMin", "VisLiqTMax",
+     [](const char* n, double T) { return lib_vis_for_phase(n, T, 1.0, "liquid"); }},
+    {"gas viscosity", "VisVapTMin", "VisVapTMax",
+     [](const char* n, double T) { return lib_vis_for_phase(n, T, 0.01, "gas"); }},
+    {"liquid heat capacity", "CpLiqTMin", "CpLiqTMax",
+     [](const char* n, double T) { return lib_cp_for_phase(n, T, 1.0, "liquid"); }},
+    {"gas heat capacity", "CpVapTMin3", "CpVapTMax3",
+     [](const char* n, double T) { return lib_cp_for_phase(n, T, 0.01, "gas"); }},
+    {"liquid conductivity", "KLiqTMin", "KLiqTMax",
+     [](const char* n, double T) { return lib_cond_for_phase(n, T, 1.0, "liquid"); }},
+    {"gas conductivity", "KVapTMin", "KVapTMax",
+     [](const char* n, double T) { return lib_cond_for_phase(n, T, 0.01, "gas"); }},
+    {"surface tension", "SfTnTMin", "SfTnTMax",
+     [](const char* n, double T) { return lib_st_for_phase(n, T, 1.0, "liquid"); }},
+    {"heat of vaporization", "HvapTMin", "HvapTMax", [](const char* n, double T) { return lib_hvap(n, T, 1.0); }},
+    {"vapour pressure", "VapPTMin", "VapPTMax",
+     [](const char* n, double T) {
+         double ts = 0, ps = 0;
+         char phase[128];
+         return lib_phas(n, T, 1.0, &ts, &ps, phase) ? ps : -0.001;
+     }},
+};
+
+double number_slot(const std::string& path, const std::string& object, const char* slot)
+{
+    double value = 0.0;
+    char units[128];
+    return vh_object_get_number(path.c_str(), object.c_str(), slot, &value, units, sizeof units) ? value : 0.0;
+}
+
+// The coverage of one component: each property with its range, or why the
+// library gives none.
+void print_coverage(const std::string& path, const std::string& object)
+{
+    fmt::print("{}\n", object);
+    for (const Property& p : kProperties) {
+        const double lo = number_slot(path, object, p.tmin), hi = number_slot(path, object, p.tmax);
+        const double mid = lo > 0.0 && hi > lo ? 0.5 * (lo + hi) : 300.0;
+        const double v = p.value(object.c_str(), mid);
+        const bool plain = v > 0.0 && !(vireo_status_flags() & VIREO_STATUS_NOT_AVAILABLE);
+        // Why not: the first note of the call's status.
+        char why[512] = "no value";
+        vireo_status status{};
+        if (!plain && vireo_status_get(&status) && status.count > 0)
+            vireo_status_note_text(&status.notes[0], why, sizeof why);
+        if (plain && lo > 0.0 && hi > 0.0) fmt::print("  {:22} {:g} to {:g} K\n", p.label, lo, hi);
+        else if (plain) fmt::print("  {:22} available, no stored range\n", p.label);
+        else fmt::print("  {:22} not available ({})\n", p.label, why);
+    }
+}
+
+void check_component(const std::string& path, const std::string& object, const std::vector<std::string>& known,
+                     const std::vector<std::string>& objects, std::vector<Finding>& out)
+{
+    for (const std::string& slot : own_slots(path, object)) {
+        if (slot == "@inherits") continue;
+        bool isKnown = false;
+        for (const std::string& k : known) isKnown = isKnown || k == slot;
+        if (!isKnown)
+            out.push_back({false, object, slot,
+                           fmt::format("slot '{}' is not one the library reads{}", slot, nearest_hint(slot, known))});
+    }
+    const std::string type = text_slot(path, object, "Type");
+    if (!type.empty() && vh_object_slot_count(path.c_str(), type.c_str()) < 0 &&
+        !lib_comp_is_zak_fluid(type.c_str()))
+        out.push_back({true, object, "Type",
+                       fmt::format("\"Type\" '{}' names no object of the data set{}", type,
+                                   nearest_hint(type, objects))});
+}
+
+void check_mixture(const std::string& path, const std::string& object, const std::vector<std::string>& objects,
+                   std::vector<Finding>& out)
+{
+    const std::string comp = text_slot(path, object, "composition object");
+    if (vh_object_slot_count(path.c_str(), comp.c_str()) < 0) {
+        out.push_back({true, object, "composition object",
+                       fmt::format("\"composition object\" '{}' names no object{}", comp, nearest_hint(comp, objects))});
+        return;
+    }
+    double sum = 0.0;
+    for (const std::string& member : own_slots(path, comp)) {
+        // (A basis other than "mole" or "mass" the library reports itself.)
+        if (member == "fraction basis") continue;
+        if (vh_object_slot_count(path.c_str(), member.c_str()) < 0)
+            out.push_back({true, comp, member,
+                           fmt::format("member '{}' names no object{}", member, nearest_hint(member, objects))});
+        double fraction = 0.0;
+        char units[128];
+        if (!vh_object_get_number(path.c_str(), comp.c_str(), member.c_str(), &fraction, units, sizeof units) ||
+            !std::isfinite(fraction) || fraction < 0.0)
+            out.push_back({true, comp, member, fmt::format("the fraction of '{}' is not a number >= 0", member)});
+        else
+            sum += fraction;
+    }
+    if (!(std::fabs(sum - 1.0) <= SUM_TOLERANCE))
+        out.push_back({true, comp, "", fmt::format("the fractions of '{}' sum to {:.9g}, not 1", comp, sum)});
+}
+
+}  // namespace
+
+int run_check(const DataSetChoice& choice)
+{
+    MessageLog log;
+    std::vector<Finding> findings;
+    std::string path;
+    std::string file;
+    std::vector<std::string> components;
+    {
+        ScopedSink sink(log);
+        Session session(choice);
+        path = session.path();
+        char resolved[1024] = "";
+        vh_dataset_resolve(path.c_str(), resolved, sizeof resolved);
+        file = resolved;
+        // The reader's messages: every slot it could not take.
+        for (const std::string& m : log.messages) {
+            Finding f;
+            place_message(m, "", f);
+            findings.push_back(f);
+        }
+        const std::vector<std::string> objects = session.object_names();
+        const std::vector<std::string> known = known_slots();
+        for (const std::string& object : objects) {
+            const bool mixture = !text_slot(path, object, "composition object").empty();
+            if (!mixture && !is_component(path, object)) continue;
+            // Loading the record says what the library could not take from it.
+            log.messages.clear();
+            lib_mw(object.c_str());
+            for (const std::string& m : log.messages) {
+                Finding f;
+                place_message(m, object, f);
+                findings.push_back(f);
+            }
+            if (mixture) check_mixture(path, object, objects, findings);
+            else {
+                check_component(path, object, known, objects, findings);
+                components.push_back(object);
+            }
+        }
+        const Places places(file);
+        int errors = 0, warnings = 0;
+        for (Finding& f : findings) {
+            f.line = places.line(f.object, f.slot);
+            (f.error ? errors : warnings)++;
+        }
+        for (const std::string& object : components) print_coverage(path, object);
+        for (const Finding& f : findings) {
+            // The reader's own messages carry their place already.
+            static const std::regex located(R"re(^(.*?:[0-9]+(:[0-9]+)?): (.*)$)re");
+            std::smatch m;
+            const char* kind = f.error ? "error" : "warning";
+            if (f.text.rfind(file, 0) == 0 && std::regex_match(f.text, m, located))
+                fmt::print("{}: {}: {}\n", m[1].str(), kind, m[3].str());
+            else
+                fmt::print("{}:{}: {}: {}\n", file, f.line, kind, f.text);
+        }
+        fmt::print("{} components checked: {} errors, {} warnings\n", components.size(), errors, warnings);
+        return errors > 0 ? kExitFailure : 0;
+    }
+}
+
+}  // namespace vireo_cli
