@@ -3,6 +3,7 @@
 #ifndef VIREO_CLASSIFY_PHASE_H
 #define VIREO_CLASSIFY_PHASE_H
 
+#include "classify/saturation.h"
 #include "frame/property_record.h"
 
 namespace vireo {
@@ -17,14 +18,6 @@ inline constexpr int PHASE_WORD_CAPACITY = 128;
 int phase_of_record(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 int phase_pure(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 int phase_mixture(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
-// Saturation temperature at P and pressure at T of a pure record, each capped
-// at its critical value; both unwritten for a record that is not valid. A
-// null tsat skips the saturation-temperature solve.
-void sat_point(CdvPropertyObject& record, double T, double P, double* tsat, double* psat);
-// The residual of the vapour-pressure equation in T solved for the
-// saturation temperature, with its derivative; its coefficients come from
-// the root finder's parameter block.
-void vp_residual(double T, double* f, double* df);
 
 // The saturation-pressure output of phase_of_record alone, bit for bit, without
 // the saturation-temperature solve whose result the callers would discard.

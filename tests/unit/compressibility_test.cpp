@@ -8,21 +8,18 @@
 #include "correlations/compressibility.h"
 #include "numeric/cubic.h"
 #include "frame/module.h"
+#include "support/records.h"
 #include "test_support.h"
 
 using namespace vireo;
 
 namespace {
 
+using vireo_test::record;
+
 class Compressibility : public vireo_test::OnDataSet {
 protected:
     Compressibility() : OnDataSet("phase") {}
-    CdvPropertyObject& record(const char* name)
-    {
-        CdvPropertyObject* r = cached_record(name);
-        EXPECT_NE(r, nullptr) << name;
-        return *r;
-    }
 };
 
 }  // namespace

@@ -10,20 +10,17 @@
 #include "frame/module.h"
 #include "frame/text.h"
 #include "numeric/power.h"
+#include "support/records.h"
 #include "test_support.h"
 
 using namespace vireo;
 
 namespace {
 
+using vireo_test::record;
+
 constexpr double CAL_PER_CM_S_K = 418.4;  // W/(m·K)
 
-CdvPropertyObject& record(const char* name)
-{
-    CdvPropertyObject* r = cached_record(name);
-    EXPECT_NE(r, nullptr) << name;
-    return *r;
-}
 
 class Conductivity : public vireo_test::OnDataSet {
 protected:

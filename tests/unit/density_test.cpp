@@ -7,21 +7,18 @@
 #include "correlations/density.h"
 #include "frame/module.h"
 #include "support/memory_stream.h"
+#include "support/records.h"
 #include "test_support.h"
 
 using namespace vireo;
 
 namespace {
 
+using vireo_test::record;
+
 class Density : public vireo_test::OnDataSet {
 protected:
     Density() : OnDataSet("phase") {}
-    CdvPropertyObject& record(const char* name)
-    {
-        CdvPropertyObject* r = cached_record(name);
-        EXPECT_NE(r, nullptr) << name;
-        return *r;
-    }
 };
 
 }  // namespace

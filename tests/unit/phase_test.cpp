@@ -10,23 +10,20 @@
 
 #include "classify/phase.h"
 #include "frame/module.h"
+#include "support/records.h"
 #include "test_support.h"
 
 using namespace vireo;
 
 namespace {
 
+using vireo_test::record;
+
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 class Phase : public vireo_test::OnDataSet {
 protected:
     Phase() : OnDataSet("phase") {}
-    CdvPropertyObject& record(const char* name)
-    {
-        CdvPropertyObject* r = cached_record(name);
-        EXPECT_NE(r, nullptr) << name;
-        return *r;
-    }
     struct Result {
         int flag;
         double tsat, psat;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "support/memory_stream.h"
 #include "test_support.h"
 
 namespace {
@@ -158,15 +159,8 @@ TEST(StatusBeforeInitialisation, SaysTheLibraryIsNotInitialised)
 
 TEST_F(Status, AStreamCompositionThatDoesNotSumToOneIsUsedAndFlagged)
 {
-    char path[128];
-    vh_mem_path("status", path, sizeof path);
-    vh_object_create("status", "feed");
-    vh_object_set_text("status", "feed", "PRIMARY FLUID COMPONENT", "Ethanol");
-    vh_object_create("status", "feed composition");
-    vh_object_set_number("status", "feed composition", "Ethanol", 40.0);
-    vh_object_set_number("status", "feed composition", "Water", 60.0);
-    vh_object_set_text("status", "feed", "composition object", "feed composition");
-    CdvStream* stream = vh_stream_open(path, "feed");
+    const vireo_test::MemoryStream feed("status", "feed", "Ethanol", {{"Ethanol", 40.0}, {"Water", 60.0}}, nullptr);
+    CdvStream* stream = feed.get();
     ASSERT_NE(stream, nullptr);
 
     lib_den_for_stream(stream, 300.0, 1.0, "liquid");
@@ -176,8 +170,6 @@ TEST_F(Status, AStreamCompositionThatDoesNotSumToOneIsUsedAndFlagged)
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->value, 100.0);
     EXPECT_NE(status_text().find("sum to 100"), std::string::npos) << status_text();
-
-    vh_stream_close(stream);
 }
 
 TEST_F(Status, TextIsCutToTheBufferAndReportsItsWholeLength)

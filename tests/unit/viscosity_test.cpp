@@ -9,18 +9,15 @@
 #include "frame/module.h"
 #include "numeric/power.h"
 #include "support/memory_stream.h"
+#include "support/records.h"
 #include "test_support.h"
 
 using namespace vireo;
 
 namespace {
 
-CdvPropertyObject& record(const char* name)
-{
-    CdvPropertyObject* r = cached_record(name);
-    EXPECT_NE(r, nullptr) << name;
-    return *r;
-}
+using vireo_test::record;
+
 
 class Viscosity : public vireo_test::OnDataSet {
 protected:

@@ -21,7 +21,7 @@
 
 #include <cmath>
 
-#include "classify/phase.h"
+#include "classify/saturation.h"
 #include "correlations/compressibility.h"
 #include "correlations/conductivity.h"
 #include "correlations/surface_tension.h"
@@ -244,12 +244,14 @@ protected:
 
 struct VapourPressureCase {
     const char* component;
-    double T, psatAtm, P, tsat;
+    double T;
+    Printed log10Pmmhg;  // Yaws' equation at T
+    double psatAtm, P, tsat;
     double psatRelativeTolerance, tsatTolerance;
 };
 
 const VapourPressureCase kVapourPressure[] = {
-    {"Water (Yaws)", 373.15, 101.418 / 101.325, 1.0, 373.124, 0.0015, 0.05},
+    {"Water (Yaws)", 373.15, {2.8806, 4}, 101.418 / 101.325, 1.0, 373.124, 0.0015, 0.05},
 };
 
 TEST_F(WorkedExampleRecords, VapourPressureFormAndSaturationSolve)
@@ -258,6 +260,7 @@ TEST_F(WorkedExampleRecords, VapourPressureFormAndSaturationSolve)
         SCOPED_TRACE(c.component);
         CdvPropertyObject* record = cached_record(c.component);
         ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(as_printed(log_vapour_pressure(*record, c.T), c.log10Pmmhg));
         double tsat = 0.0, psat = 0.0;
         sat_point(*record, c.T, c.P, &tsat, &psat);
         EXPECT_NEAR(psat, c.psatAtm, c.psatRelativeTolerance * c.psatAtm);
