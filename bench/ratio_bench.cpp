@@ -95,6 +95,41 @@ void BM_Ratio_LiquidDensity_PhaseFromLibPhas_vs_Given(benchmark::State& state)
 }
 BENCHMARK(BM_Ratio_LiquidDensity_PhaseFromLibPhas_vs_Given);
 
+// The same through the one-frame calls: one state with the phase left to the
+// phase test, and an array of states (the Python package's path).
+void BM_Ratio_LiquidDensity_StateCall_PhaseFound_vs_Given(benchmark::State& state)
+{
+    vireo_bench::start_on_bundled_data_set();
+    const auto density = [](const char* phase) {
+        vireo_state_values out;
+        if (!vireo_state_for_phase("n-Hexane", 300.0, 5.0, phase, VIREO_SELECT(VIREO_DENSITY), &out)) return -1.0;
+        return out.value[VIREO_DENSITY];
+    };
+    ratio(
+        state, 1.3, [&] { return density(nullptr); }, [&] { return density("liquid"); });
+    Vireo32_Terminate();
+}
+BENCHMARK(BM_Ratio_LiquidDensity_StateCall_PhaseFound_vs_Given);
+
+void BM_Ratio_LiquidDensity_ArrayCall_PhaseFound_vs_Given(benchmark::State& state)
+{
+    vireo_bench::start_on_bundled_data_set();
+    constexpr std::size_t STATES = 100;
+    static double T[STATES], P[STATES], out[STATES];
+    for (std::size_t i = 0; i < STATES; ++i) {
+        T[i] = 280.0 + 0.5 * static_cast<double>(i);
+        P[i] = 5.0;
+    }
+    const auto density = [&](const char* phase) {
+        if (!vireo_array_for_phase("n-Hexane", VIREO_DENSITY, phase, T, P, STATES, out, nullptr, 1)) return -1.0;
+        return out[STATES - 1];
+    };
+    ratio(
+        state, 1.3, [&] { return density(nullptr); }, [&] { return density("liquid"); });
+    Vireo32_Terminate();
+}
+BENCHMARK(BM_Ratio_LiquidDensity_ArrayCall_PhaseFound_vs_Given);
+
 // ---- stream against data-set mixture ----
 
 void BM_Ratio_Stream_vs_DataSetMixture(benchmark::State& state)

@@ -240,24 +240,24 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
     const double inverseRootT = 1.0 / prop_pow(T, 0.5);
     // (M_i·M_j / (32·(M_i + M_j)³))^(1/2)·(1 + 0.36·Tr_ij·(Tr_ij − 1))^(1/6) of
     // each pair (i < j; H_ii enters no sum) as one sixth root, (X³·θ)^(1/6),
-    // formed in a loop of its own: back to back, the roots overlap.
-    double lead[MAX_MEMBERS][MAX_MEMBERS];
+    // the pairs in a row so that the roots are formed together.
+    constexpr int MAX_PAIRS = MAX_MEMBERS * (MAX_MEMBERS - 1) / 2;
+    double lead[MAX_PAIRS];
+    int pairs = 0;
     for (int i = 0; i < n; ++i) {
         for (int j = i + 1; j < n; ++j) {
             const double TrIJ = T * inverseRootTc[i] * inverseRootTc[j];
             const double sumM = M[i] + M[j];
             const double X = M[i] * M[j] / (32.0 * (sumM * sumM * sumM));
-            lead[i][j] = X * X * X * (1.0 + 0.36 * TrIJ * (TrIJ - 1.0));
+            lead[pairs++] = X * X * X * (1.0 + 0.36 * TrIJ * (TrIJ - 1.0));
         }
     }
-    for (int i = 0; i < n; ++i)
-        for (int j = i + 1; j < n; ++j) lead[i][j] = sixth_root(lead[i][j]);
-    for (int i = 0; i < n; ++i) {
-        if (!m.memberRecords[i]) continue;
-        for (int j = i + 1; j < n; ++j) {
-            if (!m.memberRecords[j]) continue;
+    sixth_roots(lead, pairs);
+    for (int i = 0, pair = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j, ++pair) {
+            if (!m.memberRecords[i] || !m.memberRecords[j]) continue;
             const double sumC = C[i] + C[j];
-            const double common = lead[i][j] * (sumC * sumC);
+            const double common = lead[pair] * (sumC * sumC);
             const double inverseRootTrIJ = inverseRootT * fourthTc[i] * fourthTc[j];
             const double inverseTr35 = seventh_power(inverseRootTrIJ);
             H[i][j] = common * pair_polar_factor(inverseTr35, mu7[j], inverseOnePlusMu7[j]) * inverseRootTrIJ;

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vireo {
 
 // ln 10 to ten significant digits, as the power function has always used it.
@@ -42,18 +46,55 @@ inline double prop_abs(double x) { return prop_pow(x * x, 0.5); }
 // κ = LN10_TEN_DIGITS / ln 10 = 1 + 2.6e-12, so the two differ by the factor
 // y^((κ − 1)/6): 4.3e-13 per unit of ln y (1.5e-12 at y = 30). Any other y
 // (zero, negative, subnormal, not finite), and 1, take prop_pow as it is.
+// The bias of the bit pattern's cube-root estimate (the exponent's bias and
+// the best offset of the mantissa, as the well-known single-precision trick
+// has it for doubles).
+inline constexpr std::uint64_t CUBE_ROOT_BIAS = 0x2a9f7893782da1ceULL;
+
 inline double sixth_root(double y)
 {
     if (!(y >= 0x1p-1022 && y <= 0x1p1023) || y == 1.0) return prop_pow(y, 1.0 / 6.0);
     const double s = std::sqrt(y);
     // An estimate of the cube root of s within about 3 %: the bit pattern of
     // a positive double is nearly an affine function of its logarithm.
-    double c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) / 3 + 0x2a9f7893782da1ceULL);
+    double c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) / 3 + CUBE_ROOT_BIAS);
     for (int i = 0; i < 2; ++i) {
         const double c3 = c * c * c;
         c = c * (c3 + 2.0 * s) / (2.0 * c3 + s);
     }
     return c;
+}
+
+// sixth_root of each of values[0..count), in place. On x86-64 two roots are
+// formed at once in SSE2 (the divisions and square roots of a pair cost what
+// one costs), with the starting value from the upper half of the bit pattern
+// (a millionth off the scalar one, which the Halley steps remove: the two
+// agree to 1e-14).
+inline void sixth_roots(double* values, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const auto in_range = [](double y) { return y >= 0x1p-1022 && y <= 0x1p1023 && y != 1.0; };
+    for (; i + 1 < count; i += 2) {
+        if (!in_range(values[i]) || !in_range(values[i + 1])) {
+            values[i] = sixth_root(values[i]);
+            values[i + 1] = sixth_root(values[i + 1]);
+            continue;
+        }
+        const __m128d s = _mm_sqrt_pd(_mm_loadu_pd(values + i));
+        const __m128i upper = _mm_srli_epi64(_mm_castpd_si128(s), 32);
+        // (upper · (2³² − 1) / 3): the bit pattern divided by three, to a part in 2³².
+        const __m128i third = _mm_mul_epu32(upper, _mm_set1_epi64x(0x55555555));
+        __m128d c = _mm_castsi128_pd(_mm_add_epi64(third, _mm_set1_epi64x(static_cast<long long>(CUBE_ROOT_BIAS))));
+        const __m128d two = _mm_set1_pd(2.0);
+        for (int step = 0; step < 2; ++step) {
+            const __m128d c3 = _mm_mul_pd(_mm_mul_pd(c, c), c);
+            c = _mm_div_pd(_mm_mul_pd(c, _mm_add_pd(c3, _mm_mul_pd(two, s))), _mm_add_pd(_mm_mul_pd(two, c3), s));
+        }
+        _mm_storeu_pd(values + i, c);
+    }
+#endif
+    for (; i < count; ++i) values[i] = sixth_root(values[i]);
 }
 
 // Two-point line through (x1, y1) and (x2, y2), evaluated at x; extrapolates

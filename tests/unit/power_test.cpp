@@ -68,6 +68,26 @@ TEST(SixthRoot, ExactRootAndPropPowOutsideItsRange)
     EXPECT_TRUE(std::isnan(sixth_root(NAN)));
 }
 
+// The roots formed together are the single roots to 1e-14, in every place of
+// an odd count, with the bases outside the range (taken by prop_pow) among them.
+TEST(SixthRoot, RootsInARowAreTheSingleRoots)
+{
+    double values[41];
+    double single[41];
+    for (int i = 0; i < 41; ++i) values[i] = std::pow(10.0, -22.0 + 0.7 * i);
+    values[6] = 0.0;
+    values[7] = 1.0;
+    values[20] = -8.0;
+    values[33] = double(INFINITY);
+    for (int i = 0; i < 41; ++i) single[i] = sixth_root(values[i]);
+    sixth_roots(values, 41);
+    for (int i = 0; i < 41; ++i) {
+        if (std::isnan(single[i])) EXPECT_TRUE(std::isnan(values[i])) << i;
+        else if (!std::isfinite(single[i]) || single[i] == 0.0 || single[i] == 1.0) EXPECT_EQ(values[i], single[i]) << i;
+        else EXPECT_NEAR(values[i] / single[i], 1.0, 1e-14) << i;
+    }
+}
+
 TEST(PropAbs, IsThePowerOfTheSquare)
 {
     EXPECT_EQ(prop_abs(0.0), 0.0);
