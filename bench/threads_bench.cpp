@@ -80,3 +80,73 @@ void BM_Threads_StreamGasDensity(benchmark::State& state)
 BENCHMARK(BM_Threads_StreamGasDensity)->ThreadRange(1, 8)->UseRealTime();
 
 }  // namespace
+
+namespace {
+
+// The stream call on one thread as the host's change counts allow it: the
+// binding reused on unchanged counts; a host without counts (the
+// composition compared slot by slot on every call); a host that edits
+// another slot of the stream before every call (counts moved, composition
+// compared).
+void BM_StreamReuse_UnchangedCounts(benchmark::State& state)
+{
+    start_once();
+    for (auto _ : state) benchmark::DoNotOptimize(lib_den_for_stream(g_streams[0], 300.0, 10.0, "gas"));
+}
+BENCHMARK(BM_StreamReuse_UnchangedCounts);
+
+void BM_StreamReuse_HostWithoutCounts(benchmark::State& state)
+{
+    start_once();
+    vh_set_change_counts(0);
+    for (auto _ : state) benchmark::DoNotOptimize(lib_den_for_stream(g_streams[0], 300.0, 10.0, "gas"));
+    vh_set_change_counts(1);
+}
+BENCHMARK(BM_StreamReuse_HostWithoutCounts);
+
+void BM_StreamReuse_OtherSlotEditedEachCall(benchmark::State& state)
+{
+    start_once();
+    double T = 300.0;
+    for (auto _ : state) {
+        vh_object_set_number("bench-threads", "Five 0", "TEMPERATURE", T);
+        T += 1e-9;
+        benchmark::DoNotOptimize(lib_den_for_stream(g_streams[0], 300.0, 10.0, "gas"));
+    }
+}
+BENCHMARK(BM_StreamReuse_OtherSlotEditedEachCall);
+
+// The same stream read again on every call, as before bindings were kept:
+// a new handle on every call, so no binding can be reused.
+void BM_StreamReuse_NewHandleEachCall(benchmark::State& state)
+{
+    start_once();
+    char path[128];
+    vh_mem_path("bench-threads", path, sizeof path);
+    for (auto _ : state) {
+        CdvStream* s = vh_stream_open(path, "Five 0");
+        benchmark::DoNotOptimize(lib_den_for_stream(s, 300.0, 10.0, "gas"));
+        vh_stream_close(s);
+    }
+}
+BENCHMARK(BM_StreamReuse_NewHandleEachCall);
+
+}  // namespace
+
+namespace {
+
+// Nine streams in turn on one thread, more than the bindings a thread keeps:
+// every call binds again (what every stream call cost before bindings were
+// kept, plus the reading of what change detection needs).
+void BM_StreamReuse_BindEveryCall(benchmark::State& state)
+{
+    start_once();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(lib_den_for_stream(g_streams[i], 300.0, 10.0, "gas"));
+        i = (i + 1) % 9;
+    }
+}
+BENCHMARK(BM_StreamReuse_BindEveryCall);
+
+}  // namespace

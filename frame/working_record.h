@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "frame/property_record.h"
 
@@ -38,6 +39,10 @@ struct StreamView {
     bool counted = false;
     std::uint64_t streamCount = 0, sourceCount = 0, compositionCount = 0;
     std::unique_ptr<CdvGenericObject> composition;  // the composition object read, if any
+    // What a host that keeps no counts (or whose counts moved) is compared
+    // with: every slot the composition was read from, in order, as text.
+    std::string content;
+    bool contentKnown = false;
     // The composition as loaded, given back before every call when the
     // mixing rules may convert it in place.
     double fractions[MAX_MEMBERS] = {};

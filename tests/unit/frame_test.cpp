@@ -439,6 +439,10 @@ TEST_F(Streams, ReusedBindingNeverServesAStaleComposition)
         // One fraction changed between two calls.
         vh_object_set_number("streams", "S1 Comp", "Beta", 1.0);
         EXPECT_NEAR(lib_mw_for_stream(stream), 40.0, 1e-12);
+        // Another slot of the stream edited: its count moves, its composition
+        // reads the same.
+        vh_object_set_number("streams", "S1", "TEMPERATURE", 300.0);
+        EXPECT_NEAR(lib_mw_for_stream(stream), 40.0, 1e-12);
         // The basis: 1 g Beta + 2 g Alpha is 0.05 + 0.2 mol.
         vh_object_set_text("streams", "S1 Comp", "fraction basis", "mass");
         EXPECT_NEAR(lib_mw_for_stream(stream), 3.0 / 0.25, 1e-12);
