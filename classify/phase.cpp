@@ -220,7 +220,7 @@ VIREO_EXPORT int vireo_phase(const char* name, double T, double P, double* psat,
         char word[PHASE_WORD_CAPACITY] = "";
         const int result = phase_of_name(name, T, P, nullptr, &ps, word);
         if (!result) return 0;
-        if (psat) *psat = ps;
+        if (psat) *psat = usable_value(ps, NOT_AVAILABLE);  // as lib_phas
         if (phase) copy_text(phase, PHASE_WORD_CAPACITY, word);
         return result;
     });

@@ -11,6 +11,12 @@ namespace vireo_cli {
 struct FluidArgument {
     std::string name;    // a data-set name, or
     std::string stream;  // a stream file (--stream)
+    // A composition of the fluid's members for this run (--comp
+    // "Methane=0.9,Ethane=0.1"), its basis, and whether a sum other than 1
+    // is normalised (marked input adjusted) rather than refused.
+    std::string comp;
+    std::string basis = "mole";
+    bool normalise = false;
 };
 
 struct OutputOptions {
@@ -19,6 +25,7 @@ struct OutputOptions {
     bool si = false;
     std::string units;  // --units T=C,P=bar,...
     int digits = 6;
+    bool strict = false;  // exit 3 when any value is not plain
 };
 
 struct PropsOptions {

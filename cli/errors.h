@@ -19,6 +19,13 @@ struct Failure : std::runtime_error {
 // Ctrl-C or SIGTERM stopped the work; the program ends with 128 + the signal.
 struct Interrupted {};
 
+// --strict, and a value that is not plain (extrapolated, past a method's
+// limit, not available or from adjusted input): exits 3 after the output.
+struct NotPlain : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kExitNotPlain = 3;
 constexpr int kExitUsage = 2;
 constexpr int kExitFailure = 1;
 

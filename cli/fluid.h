@@ -14,6 +14,7 @@ struct Fluid {
     std::string stream_file;       // the stream file it was read from
     std::string stream_object;     // its object name in the in-memory data set
     std::string memory_path;       // path of that in-memory data set
+    std::string adjusted;          // how the user's composition was adjusted ("" when it was not)
 
     bool is_stream() const { return stream != nullptr; }
     std::string label() const { return is_stream() ? stream_object + " (stream of " + name + ")" : name; }

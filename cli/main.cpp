@@ -29,6 +29,13 @@ void add_fluid(CLI::App* command, FluidArgument& fluid)
                         "a fluid of the data set (component, mixture, class, utility): its name in any case, "
                         "its CAS number or its formula");
     command->add_option("--stream", fluid.stream, "a stream file (TOML) in place of FLUID");
+    command->add_option("--comp", fluid.comp,
+                        "a composition of FLUID's members for this run, fractions summing to 1: "
+                        "\"Methane=0.9,Ethane=0.1\"");
+    command->add_option("--basis", fluid.basis, "basis of --comp fractions: mole (default) or mass");
+    command->add_flag("--normalise,--normalize", fluid.normalise,
+                      "scale fractions (of --comp or a stream file) that do not sum to 1 so that they do; the values "
+                      "are marked input adjusted");
 }
 
 void add_state(CLI::App* command, std::string& T, std::string& P, bool required)
@@ -38,6 +45,13 @@ void add_state(CLI::App* command, std::string& T, std::string& P, bool required)
     command->add_option("-P", P, "pressure: a number in atm, or with a unit (\"300 kPa\", \"150 PSIA\"; gauge: "
                                  "\"5 barg\", \"50 psig\", relative to 1 atm)")
         ->required(required);
+}
+
+void add_strict(CLI::App* command, OutputOptions& out)
+{
+    command->add_flag("--strict", out.strict,
+                      "exit with status 3 when any value is not plain (extrapolated, past a method's limit, not "
+                      "available, or from adjusted input)");
 }
 
 void add_digits(CLI::App* command, OutputOptions& out)
@@ -93,6 +107,7 @@ int main(int argc, char** argv)
     props_cmd->add_flag("--json", props.out.json, "JSON output");
     add_units(props_cmd, props.out);
     add_digits(props_cmd, props.out);
+    add_strict(props_cmd, props.out);
 
     TableOptions table;
     auto* table_cmd = app.add_subcommand("table", "properties over a sweep of T or P");
@@ -108,6 +123,7 @@ int main(int argc, char** argv)
     table_cmd->add_option("-o,--output", table.output, "write the rows to FILE (whole rows, also when interrupted)");
     add_units(table_cmd, table.out);
     add_digits(table_cmd, table.out);
+    add_strict(table_cmd, table.out);
 
     ShowOptions show;
     auto* show_cmd = app.add_subcommand("show", "the record as the library sees it");
@@ -189,6 +205,10 @@ int main(int argc, char** argv)
         // fmt's print reports a failed write to standard output so.
         fmt::print(stderr, "vireo: cannot write to standard output: {}\n", e.code().message());
         return kExitFailure;
+    } catch (const NotPlain& e) {
+        std::fflush(stdout);
+        fmt::print(stderr, "vireo: {}\n", e.what());
+        return kExitNotPlain;
     } catch (const UsageError& e) {
         std::fflush(stdout);
         fmt::print(stderr, "vireo: {}\n", e.what());

@@ -22,6 +22,33 @@ bool is_sentinel(double v, double sentinel) { return std::fabs(v - sentinel) <= 
 Value number(double v) { return Value{v, {}, {}, {}, {}, nullptr}; }
 Value not_available(std::string reason) { return Value{std::nullopt, {}, std::move(reason), {}, {}, nullptr}; }
 
+// The status the library left for this thread's last call: its flags and one
+// text per note ("extrapolated: Toluene: T = ...").
+struct LibraryStatus {
+    std::uint32_t flags = 0;
+    std::vector<std::string> notes;
+};
+LibraryStatus library_status()
+{
+    LibraryStatus s;
+    vireo_status status{};
+    if (!vireo_status_get(&status)) return s;
+    s.flags = status.flags;
+    for (int i = 0; i < status.count; ++i) {
+        char text[640];
+        vireo_status_note_text(&status.notes[i], text, sizeof text);
+        s.notes.push_back(fmt::format("{}: {}", vireo_status_flag_name(status.notes[i].flag), text));
+    }
+    return s;
+}
+
+Value with_status(Value v, const LibraryStatus& s)
+{
+    v.flags |= s.flags;
+    v.notes.insert(v.notes.end(), s.notes.begin(), s.notes.end());
+    return v;
+}
+
 std::string out_text(void (*get)(const char*, char*), const std::string& name)
 {
     char out[128] = {};
@@ -135,6 +162,7 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
     critical_ = critical_point(fluid.name);
     for (const PropertyInfo* p : properties_) needs_tsat_ = needs_tsat_ || p->key == "tsat";
     load_ranges();
+    if (!fluid.adjusted.empty()) add_input_note(VIREO_STATUS_INPUT_ADJUSTED, "input adjusted: " + fluid.adjusted);
 }
 
 // The stored ranges of a pure component's correlations, read once. A
@@ -171,6 +199,12 @@ const TemperatureRange* Evaluator::stored_range(std::string_view key, std::strin
     return nullptr;
 }
 
+void Evaluator::add_input_note(std::uint32_t flag, std::string note)
+{
+    input_flags_ |= flag;
+    input_notes_.push_back(std::move(note));
+}
+
 std::vector<Value> Evaluator::at(double T, double P) const
 {
     const PhaseResult state = phase_at(T, P);
@@ -179,6 +213,8 @@ std::vector<Value> Evaluator::at(double T, double P) const
     for (const PropertyInfo* p : properties_) {
         Value v = value_of(p->key, T, P, state);
         if (v.number && !std::isfinite(*v.number)) v = not_available("not a finite number");
+        v.flags |= input_flags_;
+        v.notes.insert(v.notes.end(), input_notes_.begin(), input_notes_.end());
         values.push_back(std::move(v));
     }
     return values;
@@ -192,6 +228,9 @@ Evaluator::PhaseResult Evaluator::phase_at(double T, double P) const
     // saturation pressure are the same without it.
     if (needs_tsat_) r.ok = lib_phas(fluid_.name.c_str(), T, P, &r.tsat, &r.psat, word) != 0;
     else r.ok = vireo_phase(fluid_.name.c_str(), T, P, &r.psat, word) != 0;
+    const LibraryStatus s = library_status();
+    r.flags = s.flags;
+    r.notes = s.notes;
     r.word = word;
     return r;
 }
@@ -282,13 +321,14 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
 {
     const char* name = fluid_.name.c_str();
     if (key == "phase" || key == "tsat" || key == "psat") {
-        Value v = saturation_value(key, T, P, state);
+        Value v = with_status(saturation_value(key, T, P, state), {state.flags, state.notes});
         if (key == "psat" && v.number) v.range = stored_range("psat", "");
         return v;
     }
     if (key == "mw") {
         const double v = fluid_.is_stream() ? lib_mw_for_stream(fluid_.stream) : lib_mw(name);
-        return is_sentinel(v, kNotAvailable) || !(v > 0) ? not_available("no molecular weight") : number(v);
+        return with_status(is_sentinel(v, kNotAvailable) || !(v > 0) ? not_available("no molecular weight") : number(v),
+                           library_status());
     }
     // The phase whose properties are asked: the one chosen, or lib_phas's.
     std::string phase;
@@ -302,10 +342,12 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
     }
     if (key == "cpcv") {
         const double v = lib_sp_heat_ratio(name, T, P);
+        const LibraryStatus status = library_status();
         if (v == 0 || is_sentinel(v, kNotAvailable))
-            return not_available(solid_ ? "a solid has no fluid properties"
-                                        : "the gas heat capacity is not available or does not exceed R/M");
-        Value value = primary_only(v);
+            return with_status(not_available(solid_ ? "a solid has no fluid properties"
+                                                    : "the gas heat capacity is not available or does not exceed R/M"),
+                               status);
+        Value value = with_status(primary_only(v), status);
         value.range = stored_range("cpcv", "");
         if (phase == "liquid") {
             value.label = "Cp/Cv of the gas correlation";
@@ -318,17 +360,19 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
     }
     if (key == "hvap") {
         const double v = lib_hvap(name, T, P);
-        if (is_sentinel(v, kNotAvailable)) return not_available("no heat-of-vaporization data");
-        Value value = primary_only(v);
+        const LibraryStatus status = library_status();
+        if (is_sentinel(v, kNotAvailable)) return with_status(not_available("no heat-of-vaporization data"), status);
+        Value value = with_status(primary_only(v), status);
         value.range = stored_range("hvap", "");
         if (v == 0) value.note = "it vanishes at and above this temperature" + (value.note.empty() ? "" : "; " + value.note);
         return value;
     }
     if (key == "lat") {
         const double v = lib_lat(name, T, P);
+        const LibraryStatus status = library_status();
         if (is_sentinel(v, kLatentHeatNotAvailable) || is_sentinel(v, kNotAvailable))
-            return not_available("the heat of vaporization is not available");
-        Value value = primary_only(v);
+            return with_status(not_available("the heat of vaporization is not available"), status);
+        Value value = with_status(primary_only(v), status);
         value.range = stored_range("lat", "");
         return value;
     }
@@ -349,15 +393,16 @@ Value Evaluator::per_phase(std::string_view key, double T, double P, const std::
     else if (key == "cond") v = s ? lib_cond_for_stream(s, T, P, word) : lib_cond_for_phase(name, T, P, word);
     else if (key == "st") v = s ? lib_st_for_stream(s, T, P, word) : lib_st_for_phase(name, T, P, word);
     else if (key == "z") v = lib_z_for_phase(name, T, P, word);
+    const LibraryStatus status = library_status();
 
     if (key == "z" && is_sentinel(v, kNoCompressibilityRoot))
-        return not_available("no positive root of the equation of state");
+        return with_status(not_available("no positive root of the equation of state"), status);
     const bool sentinel = is_sentinel(v, kNotAvailable) ||
                           (key == "vis" && is_sentinel(v, kLiquidViscosityNotAvailable));
-    if (sentinel) return not_available(liquid_reason(T, phase));
-    if (key != "z") return number(v);
+    if (sentinel) return with_status(not_available(liquid_reason(T, phase)), status);
+    if (key != "z") return with_status(number(v), status);
     // The cubic's root nearest the ideal gas, whatever the phase asked.
-    Value z = primary_only(v);
+    Value z = with_status(primary_only(v), status);
     if (phase == "liquid") {
         z.label = "Z (gas root of the cubic)";
         z.note = "the state is liquid: the liquid root is not computed" + (z.note.empty() ? "" : "; " + z.note);

@@ -5,6 +5,7 @@
 // same question.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,7 +48,12 @@ struct Value {
     std::string note;    // how to read an available value
     std::string label;   // what the value is, where the catalogue's label would not say it
     const TemperatureRange* range = nullptr;  // the stored range of the correlation used, when known
+    // The library's status of the call that gave the value (VIREO_STATUS_*
+    // flags and one text per note), and what the command adjusted itself.
+    std::uint32_t flags = 0;
+    std::vector<std::string> notes;
     bool available() const { return number.has_value() || !text.empty(); }
+    bool plain() const { return flags == 0; }
     // Evaluated at a temperature outside its correlation's stored range.
     bool extrapolated(double T) const { return number && range && !range->contains(T); }
 };
@@ -63,6 +69,9 @@ CriticalPoint critical_point(const std::string& name);
 class Evaluator {
 public:
     Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const PropertyInfo*> properties);
+    // A note every value carries (the composition the user gave was
+    // normalised, say), with its flag.
+    void add_input_note(std::uint32_t flag, std::string note);
     // One value per selected property, in selection order.
     std::vector<Value> at(double T, double P) const;
     const std::vector<const PropertyInfo*>& properties() const { return properties_; }
@@ -83,6 +92,8 @@ private:
         bool ok = false;
         std::string word;
         double tsat = 0, psat = 0;
+        std::uint32_t flags = 0;
+        std::vector<std::string> notes;
     };
     PhaseResult phase_at(double T, double P) const;
     Value value_of(std::string_view key, double T, double P, const PhaseResult& state) const;
@@ -99,6 +110,8 @@ private:
     bool solid_ = false;
     bool needs_tsat_ = false;
     CriticalPoint critical_;
+    std::uint32_t input_flags_ = 0;
+    std::vector<std::string> input_notes_;
     struct StoredRange {
         std::string key, phase;
         TemperatureRange range;

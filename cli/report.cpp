@@ -17,6 +17,7 @@
 #include "properties.h"
 #include "quantity.h"
 #include "report_text.h"
+#include "status_marks.h"
 #include "units.h"
 
 namespace vireo_cli {
@@ -55,6 +56,7 @@ std::string property_json(const PropertyInfo& p, const Value& v, const OutputUni
                                   json_value(p, v, u), json_string(u.shown(p.key)));
     if (!v.reason.empty()) out += fmt::format(", \"reason\": {}", json_string(v.reason));
     if (!v.note.empty()) out += fmt::format(", \"note\": {}", json_string(v.note));
+    out += fmt::format(", \"status\": {}", status_json(v));
     return out + "}";
 }
 
@@ -153,6 +155,8 @@ std::string csv_header(const Evaluator& e, const OutputUnits& u)
     for (const PropertyInfo* p : e.properties()) {
         line += ',';
         line += csv_field(column_title(p->key, u.shown(p->key)));
+        line += ',';
+        line += csv_field(std::string(p->key) + " status");
     }
     return line;
 }
@@ -165,6 +169,8 @@ std::string csv_row(double T, double P, const Evaluator& e, const std::vector<Va
         line += ',';
         if (p.text) line += csv_field(values[i].text);
         else if (values[i].number) line += csv_number(u.value(p.key, *values[i].number));
+        line += ',';
+        line += csv_field(status_words(values[i]));
     }
     return line;
 }
@@ -199,7 +205,9 @@ std::string text_row(double T, double P, const Evaluator& e, const std::vector<V
     line += fmt::format("{:>{}}", human_number(u.value("P", P), digits), column_width("P", u.shown("P"), digits));
     for (size_t i = 0; i < values.size(); ++i) {
         const PropertyInfo& p = *e.properties()[i];
-        line += fmt::format("{:>{}}", human_value(p, values[i], style), column_width(p.key, u.shown(p.key), digits));
+        // The value, then its marks in the column's last two places.
+        line += fmt::format("{:>{}}{:<2}", human_value(p, values[i], style),
+                            column_width(p.key, u.shown(p.key), digits) - 2, status_marks(values[i]));
     }
     return line;
 }
@@ -300,6 +308,15 @@ void add_to_plot(SweepPlot& plot, const Evaluator& e, const OutputUnits& u, doub
     plot.add(x, points);
 }
 
+// --strict: NotPlain after the output when any value is not plain.
+void strict_check(bool strict, const std::vector<Value>& values)
+{
+    if (!strict) return;
+    size_t notPlain = 0;
+    for (const Value& v : values) notPlain += v.plain() ? 0 : 1;
+    if (notPlain) throw NotPlain(fmt::format("--strict: {} of {} values are not plain", notPlain, values.size()));
+}
+
 [[noreturn]] void stop_for_interrupt(size_t done, size_t total)
 {
     fmt::print(stderr, "vireo: interrupted after {} of {} rows\n", done, total);
@@ -312,8 +329,12 @@ Fluid resolve_fluid(Session& session, const FluidArgument& argument)
 {
     if (!argument.stream.empty() && !argument.name.empty())
         throw UsageError("give either FLUID or --stream FILE, not both");
-    if (!argument.stream.empty()) return session.stream_fluid(argument.stream);
+    if (!argument.stream.empty() && !argument.comp.empty())
+        throw UsageError("give either --stream FILE or --comp, not both");
+    if (!argument.stream.empty()) return session.stream_fluid(argument.stream, argument.normalise);
     if (argument.name.empty()) throw UsageError("a FLUID name or --stream FILE is required");
+    if (!argument.comp.empty())
+        return session.composition_fluid(argument.name, argument.comp, argument.basis, argument.normalise);
     return session.named_fluid(argument.name);
 }
 
@@ -326,10 +347,15 @@ void run_props(Session& session, const PropsOptions& o)
     const Fluid fluid = resolve_fluid(session, o.fluid);
     const Evaluator e(fluid, choice, select_properties(""));
     const auto values = e.at(T, P);
-    if (o.out.json) return print_props_json(e, T, P, o.phase, values, units, o.out);
+    if (o.out.json) {
+        print_props_json(e, T, P, o.phase, values, units, o.out);
+        return strict_check(o.out.strict, values);
+    }
     const ReportStyle style{&units, o.out.digits};
     fmt::print("{}\n", report_heading(e, T, P, style));
     for (const auto& line : report_lines(e, values, style)) fmt::print("{}\n", line);
+    for (const auto& line : legend_lines(values)) fmt::print("{}\n", line);
+    strict_check(o.out.strict, values);
 }
 
 void run_table(Session& session, const TableOptions& o)
@@ -352,9 +378,15 @@ void run_table(Session& session, const TableOptions& o)
     Progress progress(s.size(), o.output.empty());
     size_t done = 0;
     std::string held;  // the last JSON row, written once it is known whether a comma follows it
+    std::uint32_t flagsSeen = 0;
+    std::vector<Value> notPlain;  // for --strict: one of each row's values that is not plain
     for (size_t i = 0; i < s.size() && !interrupted(); ++i) {
         const double T = s.T(i), P = s.P(i);
         const auto values = e.at(T, P);
+        for (const Value& v : values) {
+            flagsSeen |= v.flags;
+            if (!v.plain()) notPlain.push_back(v);
+        }
         if (o.out.csv) out.line(csv_row(T, P, e, values, units));
         else if (o.out.json) {
             if (!held.empty()) out.line(held + ",");
@@ -368,10 +400,14 @@ void run_table(Session& session, const TableOptions& o)
         if (!held.empty()) out.line(held);
         out.line("  ]");
         out.line("}");
+    } else if (!o.out.csv) {
+        for (const auto& line : table_legend_lines(flagsSeen)) out.line(line);
     }
     out.finish();
     if (done < s.size()) stop_for_interrupt(done, s.size());
     if (plot) plot->draw();
+    if (o.out.strict && !notPlain.empty())
+        throw NotPlain(fmt::format("--strict: {} values of the table are not plain", notPlain.size()));
 }
 
 void run_phase(Session& session, const PhaseOptions& o)

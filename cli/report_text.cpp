@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "format.h"
+#include "status_marks.h"
 
 namespace vireo_cli {
 
@@ -54,8 +55,9 @@ std::vector<std::string> report_lines(const Evaluator& e, const std::vector<Valu
     for (size_t i = 0; i < values.size(); ++i) {
         const PropertyInfo& p = *e.properties()[i];
         const Value& v = values[i];
-        std::string line = fmt::format("  {:<40} {:>14} {:<13}", label_of(p, v), human_value(p, v, style),
-                                       v.available() ? u.shown(p.key) : "");
+        // The marks of the value's status after its unit.
+        std::string line = fmt::format("  {:<40} {:>14} {:<13}{:<3}", label_of(p, v), human_value(p, v, style),
+                                       v.available() ? u.shown(p.key) : "", status_marks(v));
         const std::string& extra = v.available() ? v.note : v.reason;
         if (!extra.empty()) line += "(" + extra + ")";
         while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 #include <toml++/toml.h>
 
+#include "composition.h"
 #include "errors.h"
 #include "vireohost.h"
 
@@ -163,7 +164,7 @@ Fluid Session::named_fluid(const std::string& name) const
 // A stream file is a TOML table of the stream's slots, in the store's kinds;
 // "PRIMARY FLUID COMPONENT" is required, and a table under "composition
 // object" becomes the stream's own composition object.
-Fluid Session::stream_fluid(const std::string& file)
+Fluid Session::stream_fluid(const std::string& file, bool normalise)
 {
     toml::table root;
     try {
@@ -206,24 +207,61 @@ Fluid Session::stream_fluid(const std::string& file)
             throw UsageError(stream_error(file, "\"composition object\" must be a table of member fractions"));
         const std::string composition = object + " composition";
         vh_object_create(kMemoryDataSet, composition.c_str());
+        Members members;
+        std::string basis = "mole";
         for (const auto& [member, fraction] : in_file_order(*node->as_table())) {
-            std::string slot = member;
-            if (lower(member) != "fraction basis") {
-                slot = resolve_name(member, "component");
-                if (!fraction->is_number() || !(fraction->value_or(-1.0) >= 0))
-                    throw UsageError(stream_error(file, fmt::format("the fraction of '{}' is not a number >= 0", member)));
+            if (lower(member) == "fraction basis") {
+                if (!fraction->is_string())
+                    throw UsageError(stream_error(file, "\"fraction basis\" must be a text: mole or mass"));
+                basis = fraction->value_or(std::string());
+                continue;
             }
-            set_slot(file, composition, slot, *fraction);
+            const std::string slot = resolve_name(member, "component");
+            if (!fraction->is_number())
+                throw UsageError(stream_error(file, fmt::format("the fraction of '{}' is not a number >= 0", member)));
+            members.emplace_back(slot, fraction->value_or(-1.0));
         }
+        fluid.adjusted = check_composition(members, basis, normalise, file);
+        for (const auto& [member, fraction] : members)
+            vh_object_set_number(kMemoryDataSet, composition.c_str(), member.c_str(), fraction);
+        vh_object_set_text(kMemoryDataSet, composition.c_str(), "fraction basis", lower(basis).c_str());
         vh_object_set_text(kMemoryDataSet, object.c_str(), "composition object", composition.c_str());
     }
 
+    open_stream(fluid, file);
+    return fluid;
+}
+
+void Session::open_stream(Fluid& fluid, const std::string& where)
+{
     char memory_path[256] = {};
     vh_mem_path(kMemoryDataSet, memory_path, sizeof memory_path);
     fluid.memory_path = memory_path;
-    fluid.stream = vh_stream_open(memory_path, object.c_str());
-    if (!fluid.stream) throw Failure(stream_error(file, "the host cannot open the stream"));
+    fluid.stream = vh_stream_open(memory_path, fluid.stream_object.c_str());
+    if (!fluid.stream) throw Failure(stream_error(where, "the host cannot open the stream"));
     streams_.push_back(fluid.stream);
+}
+
+Fluid Session::composition_fluid(const std::string& name, const std::string& comp, const std::string& basis,
+                                 bool normalise)
+{
+    Members members = parse_composition(comp);
+    for (auto& member : members) member.first = resolve_name(member.first, "component");
+    Fluid fluid;
+    fluid.name = resolve_name(name);
+    fluid.adjusted = check_composition(members, basis, normalise, "--comp");
+    fluid.stream_object = "--comp";
+    fluid.stream_file = "--comp";
+    const std::string composition = "--comp composition";
+    if (!vh_object_create(kMemoryDataSet, fluid.stream_object.c_str()) ||
+        !vh_object_create(kMemoryDataSet, composition.c_str()))
+        throw Failure("--comp: cannot create the stream");
+    vh_object_set_text(kMemoryDataSet, fluid.stream_object.c_str(), "PRIMARY FLUID COMPONENT", fluid.name.c_str());
+    for (const auto& [member, fraction] : members)
+        vh_object_set_number(kMemoryDataSet, composition.c_str(), member.c_str(), fraction);
+    vh_object_set_text(kMemoryDataSet, composition.c_str(), "fraction basis", lower(basis).c_str());
+    vh_object_set_text(kMemoryDataSet, fluid.stream_object.c_str(), "composition object", composition.c_str());
+    open_stream(fluid, "--comp");
     return fluid;
 }
 

@@ -43,9 +43,17 @@ public:
     const NameIndex& names() const { return names_; }
     // The stream of a stream file; UsageError when the file is malformed or
     // names unknown fluids.
-    Fluid stream_fluid(const std::string& file);
+    Fluid stream_fluid(const std::string& file, bool normalise = false);
+    // The fluid name with a composition of its own for this run (--comp): a
+    // stream of it in the in-memory data set; UsageError when the
+    // composition is refused (composition.h).
+    Fluid composition_fluid(const std::string& name, const std::string& comp, const std::string& basis,
+                            bool normalise);
 
 private:
+    // The stream object of fluid, with the composition given, in the
+    // in-memory data set; opened and kept for the session.
+    void open_stream(Fluid& fluid, const std::string& where);
     void point_settings_at(const DataSetChoice& choice);
     std::string path_;
     std::string mode_;

@@ -81,7 +81,8 @@ double evaluate_value(CdvPropertyObject& r, vireo_property p, double T, double P
             const PhaseTest own = test ? PhaseTest() : phase_test(r, T, P, p == VIREO_TSAT);
             const PhaseTest& t = test ? *test : own;
             if (!t.result) return NOT_AVAILABLE;
-            return p == VIREO_TSAT ? t.tsat : t.psat;
+            // As lib_phas hands them over: a value that is no number is not available.
+            return usable_value(p == VIREO_TSAT ? t.tsat : t.psat, NOT_AVAILABLE);
         }
         default: return NOT_AVAILABLE;
     }

@@ -253,8 +253,10 @@ bool CdvPropertyObject::ReadNumberSlot(const char* slotName, const char* descrip
     // A constant that is not a finite number would reach the host as one.
     if (!std::isfinite(value)) {
         absentSlots.add(index);
-        m_printf("slot '%s' of '%s' holds %s, not a finite number; it is ignored", slotName, ObjectName(),
-                 std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
+        unusableSlots.add(index);
+        m_printf("slot \"%s\" of \"%s\" holds %s, not a finite number; it is left out, and the properties that "
+                 "need it are not available",
+                 slotName, ObjectName(), std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf");
         return false;
     }
     *target = value;

@@ -12,6 +12,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -225,9 +226,10 @@ std::shared_ptr<StoredObject> object_of(const std::string& file, std::string_vie
 }
 
 // The parser recurses once per level of nesting. Files deeper than
-// kMaxTomlNesting are refused before parsing; the rest are parsed on a thread
-// of the reader's own with this stack, so that how deep the caller's thread
-// may recurse (a host's worker threads can have small stacks) does not matter.
+// kMaxTomlNesting are refused before parsing; the rest are parsed on the
+// calling thread when it has stack to spare, and otherwise on a thread of the
+// reader's own with this stack, so that how deep the caller's thread may
+// recurse (a host's worker threads can have small stacks) does not matter.
 constexpr std::size_t kParserStackBytes = 8u << 20;
 
 struct ParseJob {
@@ -249,8 +251,32 @@ void* run_parse_job(void* job) {
     return nullptr;
 }
 
+// The stack the calling thread has left below this frame, or 0 when it
+// cannot be told.
+std::size_t stack_left() {
+    pthread_attr_t attributes;
+    if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+    void* base = nullptr;
+    std::size_t size = 0;
+    const bool known = pthread_attr_getstack(&attributes, &base, &size) == 0;
+    pthread_attr_destroy(&attributes);
+    if (!known) return 0;
+    const char here = 0;
+    const auto low = reinterpret_cast<std::uintptr_t>(base);
+    const auto at = reinterpret_cast<std::uintptr_t>(&here);
+    return at > low && at - low <= size ? at - low : 0;
+}
+
+// A thread with at least this much stack left parses in place; the parse of
+// a file within the nesting limit needs a small part of it.
+constexpr std::size_t kStackToParseInPlace = 1u << 20;
+
 std::optional<toml::parse_result> parse_on_own_stack(const std::string& text, const std::string& file) {
     ParseJob job{&text, &file, std::nullopt};
+    if (stack_left() >= kStackToParseInPlace) {
+        parse_job(job);
+        return std::move(job.result);
+    }
     pthread_attr_t attributes;
     pthread_t parser;
     bool started = false;

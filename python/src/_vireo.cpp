@@ -24,6 +24,7 @@
 #include "names.h"
 #include "properties.h"
 #include "report_text.h"
+#include "status_marks.h"
 #include "units.h"
 #include "vireo32.h"
 #include "vireohost.h"
@@ -319,6 +320,7 @@ std::string report_text(const std::string& name, const StreamHandle* handle, con
     const vireo_cli::ReportStyle style{&output, digits};
     std::string text = vireo_cli::report_heading(e, T, P, style);
     for (const auto& line : vireo_cli::report_lines(e, values, style)) text += "\n" + line;
+    for (const auto& line : vireo_cli::legend_lines(values)) text += "\n" + line;
     return text;
 }
 

@@ -1,8 +1,12 @@
-"""Tests of `vireo check`, run as a user runs it.
+"""Tests of `vireo check`, and of how the command marks values it cannot vouch
+for and refuses compositions it cannot use, run as a user runs it.
 
     test_check.py --vireo PATH --source DIR [unittest args]
 """
 import argparse
+import csv
+import io
+import json
 import os
 import subprocess
 import sys
@@ -51,6 +55,92 @@ class Check(unittest.TestCase):
         r = check(os.path.join(SOURCE, "tests", "fixtures", "no-such-file.toml"))
         self.assertNotEqual(r.returncode, 0)
         self.assertIn("no-such-file.toml", r.stderr)
+
+
+def vireo(*args):
+    return subprocess.run([VIREO, *args], capture_output=True, text=True)
+
+
+def legend(text):
+    return [l for l in text.splitlines() if l[:2] in ("~ ", "! ", "? ", "* ")]
+
+
+class Status(unittest.TestCase):
+    def test_report_marks_each_value_with_one_legend_line_per_mark(self):
+        r = vireo("props", "Toluene", "-T", "532.6", "-P", "1", "--phase", "liquid")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        viscosity = next(l for l in r.stdout.splitlines() if l.lstrip().startswith("viscosity"))
+        self.assertTrue(viscosity.rstrip().endswith("~"), viscosity)
+        marks = [l[0] for l in legend(r.stdout)]
+        self.assertEqual(sorted(set(marks)), sorted(marks))  # one line per mark
+        extrapolated = next(l for l in legend(r.stdout) if l.startswith("~ "))
+        self.assertIn("above VisLiqTMax", extrapolated)
+        # Within every stored range nothing is marked.
+        plain = vireo("props", "Toluene", "-T", "350", "-P", "1", "--phase", "liquid", "--strict")
+        viscosity = next(l for l in plain.stdout.splitlines() if l.lstrip().startswith("viscosity"))
+        self.assertFalse(viscosity.rstrip()[-1] in "~!?*", viscosity)
+
+    def test_strict_fails_on_any_value_that_is_not_plain(self):
+        r = vireo("props", "n-Butane", "-T", "437", "-P", "50", "--strict")
+        self.assertEqual(r.returncode, 3, r.stderr)
+        self.assertIn("--strict", r.stderr)
+        self.assertIn("Cp/Cv by the ideal-gas relation", r.stdout)
+        t = vireo("table", "Toluene", "--T", "300:340:3", "-P", "1", "--phase", "liquid", "--props", "den,vis",
+                  "--strict")
+        self.assertEqual(t.returncode, 0, t.stderr)
+
+    def test_json_and_csv_carry_each_value_status(self):
+        got = json.loads(vireo("props", "n-Butane", "-T", "437", "-P", "50", "--json").stdout)
+        cpcv = got["properties"]["cpcv"]["status"]
+        self.assertIn("method limit", cpcv["flags"])
+        self.assertTrue(any("Cp - Cv = R" in n for n in cpcv["notes"]), cpcv)
+        self.assertEqual(got["properties"]["mw"]["status"], {"flags": [], "notes": []})
+        rows = list(csv.DictReader(io.StringIO(
+            vireo("table", "Toluene", "--T", "350:532.6:2", "-P", "1", "--phase", "liquid", "--props", "vis",
+                  "--csv").stdout)))
+        self.assertEqual([r["vis status"] for r in rows], ["", "extrapolated"])
+
+    def test_percent_composition_is_refused_and_normalise_marks_the_values(self):
+        args = ("props", "Natural Gas", "-T", "300", "-P", "10", "--comp", "Methane=90,Ethane=10")
+        r = vireo(*args)
+        self.assertEqual(r.returncode, 2, r.stdout)
+        self.assertIn("sum to 100", r.stderr)
+        self.assertIn("--normalise", r.stderr)
+        n = vireo(*args, "--normalise", "--json")
+        self.assertEqual(n.returncode, 0, n.stderr)
+        fractions = vireo("props", "Natural Gas", "-T", "300", "-P", "10", "--comp", "Methane=0.9,Ethane=0.1",
+                          "--json")
+        normalised, given = json.loads(n.stdout)["properties"], json.loads(fractions.stdout)["properties"]
+        self.assertEqual(normalised["den"]["value"], given["den"]["value"])
+        self.assertIn("input adjusted", normalised["den"]["status"]["flags"])
+        self.assertNotIn("input adjusted", given["den"]["status"]["flags"])
+
+    def test_compositions_that_cannot_be_used_are_refused(self):
+        cases = [
+            (("--comp", "Methane=0.5,Ethane=0.4"), "sum to 0.9, not 1"),
+            (("--comp", "Methane=0.9,Ethane=0.1", "--basis", "volume"), "'volume' is neither"),
+            (("--comp", "Methane=1.2,Ethane=-0.2"), "'Ethane' is -0.2"),
+            (("--comp", "Methane"), "is not NAME=FRACTION"),
+        ]
+        for extra, message in cases:
+            with self.subTest(message=message):
+                r = vireo("props", "Natural Gas", "-T", "300", "-P", "10", *extra)
+                self.assertEqual(r.returncode, 2, r.stdout)
+                self.assertIn(message, r.stderr)
+
+    def test_stream_file_compositions_are_checked_alike(self):
+        import tempfile
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "feed.toml")
+            with open(path, "w") as f:
+                f.write('"PRIMARY FLUID COMPONENT" = "Natural Gas"\n["composition object"]\n'
+                        '"Methane" = 70.0\n"Ethane" = 30.0\n"fraction basis" = "mole"\n')
+            r = vireo("props", "--stream", path, "-T", "300", "-P", "10")
+            self.assertEqual(r.returncode, 2)
+            self.assertIn("sum to 100", r.stderr)
+            n = vireo("props", "--stream", path, "-T", "300", "-P", "10", "--normalise")
+            self.assertEqual(n.returncode, 0, n.stderr)
+            self.assertTrue(any(l.startswith("* input adjusted") for l in legend(n.stdout)), n.stdout)
 
 
 if __name__ == "__main__":

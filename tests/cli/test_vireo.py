@@ -171,8 +171,10 @@ class Reports(unittest.TestCase):
     def test_si_converts_every_number_and_header(self):
         text = run("props", "Water", "-T", "300", "-P", "1", "--si").stdout
         self.assertIn("P = 101.325 kPa", text.splitlines()[0])
+        # (The legend lines quote the library's notes, in its own units.)
+        values = "\n".join(l for l in text.splitlines() if l[:2] not in ("~ ", "! ", "? ", "* "))
         for unit in ("atm", "g/cm3", "cal", "BTU", "dyn"):
-            self.assertNotIn(unit, text)
+            self.assertNotIn(unit, values)
         rows = list(csv.reader(io.StringIO(run("table", "Water", "--T", "300:310:2", "-P", "1", "--si", "--csv").stdout)))
         self.assertEqual(rows[0][:2], ["T [K]", "P [kPa]"])
         self.assertIn("lat [kJ/kg]", rows[0])
@@ -277,7 +279,8 @@ class Table(unittest.TestCase):
     def test_text_table_has_one_line_per_point(self):
         r = run("table", "Water", "--T", "280:360:9", "-P", "1", "--digits", "4")
         self.assertEqual(r.returncode, 0, r.stderr)
-        self.assertEqual(len(r.stdout.splitlines()), 2 + 9)
+        rows = [l for l in r.stdout.splitlines() if l[:2] not in ("~ ", "! ", "? ", "* ")]
+        self.assertEqual(len(rows), 2 + 9)
 
     def test_plot_files_are_real_images(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -476,7 +479,8 @@ class LongWork(unittest.TestCase):
                 self.assertTrue(text.endswith("\n"))
                 rows = list(csv.reader(io.StringIO(text)))
                 self.assertGreater(len(rows), 10)
-                self.assertTrue(all(len(row) == 4 for row in rows), file)
+                # T, P and two properties, each with its status column.
+                self.assertTrue(all(len(row) == 6 for row in rows), file)
                 self.assertAlmostEqual(float(rows[-1][0]), float(rows[-2][0]) + 300 / 4999999, delta=1e-9)
 
     def test_interrupted_json_table_is_valid_json(self):

@@ -104,10 +104,12 @@ namespace vireo_fuzz {
 
 // The oracle of the export harnesses: no export hands the host a number that
 // is not finite.
-inline void require_finite(const char* what, double value)
+inline void require_finite(const char* what, double value, int property = -1)
 {
     if (std::isfinite(value)) return;
-    std::fprintf(stderr, "%s handed the host %g, not a finite number\n", what, value);
+    std::fprintf(stderr, "%s handed the host %g, not a finite number", what, value);
+    if (property >= 0) std::fprintf(stderr, " (property %d)", property);
+    std::fprintf(stderr, "\n");
     std::abort();
 }
 
@@ -138,6 +140,13 @@ inline void call_every_export(const char* name, double T, double P, const char* 
     lib_comp_get_corsp_liq(name, out);
     lib_util_get_in_out_phase(name, T, P, T * 0.9, P, out, out2, out3);
     lib_util_get_sat_out_phase(name, T, P, T * 1.1, P, phase, out2, out3);
+    psat = 0;
+    vireo_phase(name, T, P, &psat, out);
+    require_finite("vireo_phase (saturation pressure)", psat);
+    vireo_state_values state{};
+    vireo_state_for_phase(name, T, P, phase, VIREO_SELECT_ALL, &state);
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_phase", state.value[p], p);
     tsat = psat = 0;
     lib_util_is_sat(name, T, P, &tsat, &psat);
     require_finite("lib_util_is_sat (saturation temperature)", tsat);
@@ -153,6 +162,10 @@ inline void call_every_stream_export(const CdvStream* stream, double T, double P
     require_finite("lib_st_for_stream", lib_st_for_stream(stream, T, P, phase));
     require_finite("lib_vis_for_stream", lib_vis_for_stream(stream, T, P, phase));
     require_finite("lib_mw_for_stream", lib_mw_for_stream(stream));
+    vireo_state_values state{};
+    vireo_state_for_stream(stream, T, P, phase, VIREO_SELECT_ALL, &state);
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+        if (state.computed & VIREO_SELECT(p)) require_finite("vireo_state_for_stream", state.value[p], p);
     comp_get_composition_for_stream(stream, out);
 }
 

@@ -169,15 +169,19 @@ TEST_F(HostileDataSet, ConstantsThatAreNotFiniteAreRefusedAtLoadWithAMessage)
 {
     vireo_test::MessageCapture capture;
     EXPECT_EQ(lib_mw("Not Finite"), NA);
+    // Without its critical temperature the phase test has nothing to go on.
     double tsat = 0, psat = 0;
     char phase[128];
-    ASSERT_EQ(lib_phas("Not Finite", 150, 1, &tsat, &psat, phase), 1);
-    EXPECT_TRUE(std::isfinite(tsat) && std::isfinite(psat)) << tsat << ", " << psat;
+    EXPECT_EQ(lib_phas("Not Finite", 150, 1, &tsat, &psat, phase), 0);
+    EXPECT_EQ(lib_den_for_phase("Not Finite", 150, 1, "gas"), NA);
     EXPECT_EQ(capture.messages(),
               (std::vector<std::string>{
-                  "slot 'MolWt' of 'Not Finite' holds nan, not a finite number; it is ignored",
-                  "slot 'Tc' of 'Not Finite' holds inf, not a finite number; it is ignored",
-                  "slot 'VapPA' of 'Not Finite' holds -inf, not a finite number; it is ignored",
+                  "slot \"MolWt\" of \"Not Finite\" holds nan, not a finite number; it is left out, and the "
+                  "properties that need it are not available",
+                  "slot \"Tc\" of \"Not Finite\" holds inf, not a finite number; it is left out, and the "
+                  "properties that need it are not available",
+                  "slot \"VapPA\" of \"Not Finite\" holds -inf, not a finite number; it is left out, and the "
+                  "properties that need it are not available",
               }));
 }
 
