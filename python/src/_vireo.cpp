@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -159,6 +160,10 @@ py::tuple over_arrays(const Doubles& T, const Doubles& P, Fill fill)
     const auto n = static_cast<std::size_t>(T.size());
     {
         py::gil_scoped_release release;
+        // The fresh output's pages are touched here, once: threads that
+        // each fault in pages of one new mapping wait for each other.
+        std::fill(o, o + n, 0.0);
+        std::fill(f, f + n, 0u);
         fill(t, p, n, o, f);
     }
     return py::make_tuple(out, flags);
