@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -102,21 +103,28 @@ struct PhaseWord {
 
 // out[i] = value(T[i], P[i]) over two arrays of one shape, without the GIL.
 template <class Value>
-py::array_t<double> over_states(const Doubles& T, const Doubles& P, Value value)
+// (values, status flags): each value with the flags of the status its call
+// left.
+py::tuple over_states(const Doubles& T, const Doubles& P, Value value)
 {
     if (T.ndim() != P.ndim() || T.size() != P.size())
         throw std::invalid_argument("T and P must have the same shape");
     std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
     py::array_t<double> out(shape);
+    py::array_t<std::uint32_t> flags(shape);
     const double* t = T.data();
     const double* p = P.data();
     double* o = out.mutable_data();
+    std::uint32_t* f = flags.mutable_data();
     const py::ssize_t n = T.size();
     {
         py::gil_scoped_release release;
-        for (py::ssize_t i = 0; i < n; ++i) o[i] = value(t[i], p[i]);
+        for (py::ssize_t i = 0; i < n; ++i) {
+            o[i] = value(t[i], p[i]);
+            f[i] = vireo_status_flags();
+        }
     }
-    return out;
+    return py::make_tuple(out, flags);
 }
 
 // The library's array property of a property number.
@@ -138,33 +146,39 @@ vireo_property array_property(int property)
 
 // out over two arrays of one shape: fill(T, P, n, out) runs without the GIL.
 template <class Fill>
-py::array_t<double> over_arrays(const Doubles& T, const Doubles& P, Fill fill)
+py::tuple over_arrays(const Doubles& T, const Doubles& P, Fill fill)
 {
     if (T.ndim() != P.ndim() || T.size() != P.size())
         throw std::invalid_argument("T and P must have the same shape");
     std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
     py::array_t<double> out(shape);
+    py::array_t<std::uint32_t> flags(shape);
     const double* t = T.data();
     const double* p = P.data();
     double* o = out.mutable_data();
+    std::uint32_t* f = flags.mutable_data();
     const auto n = static_cast<std::size_t>(T.size());
     {
         py::gil_scoped_release release;
-        fill(t, p, n, o);
+        // The fresh output's pages are touched here, once: threads that
+        // each fault in pages of one new mapping wait for each other.
+        std::fill(o, o + n, 0.0);
+        std::fill(f, f + n, 0u);
+        fill(t, p, n, o, f);
     }
-    return out;
+    return py::make_tuple(out, flags);
 }
 
 // A named fluid's property over states, through the library's array export
 // (one lookup, spread over `threads` threads); phase None: the phase lib_phas
 // gives at each state.
-py::array_t<double> named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
-                                 const std::optional<std::string>& phase, int threads)
+py::tuple named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
+                       const std::optional<std::string>& phase, int threads)
 {
     const vireo_property p = array_property(property);
     const char* word = phase ? phase->c_str() : nullptr;
-    return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
-        vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, nullptr, threads);
+    return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
+        vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, f, threads);
     });
 }
 
@@ -198,7 +212,7 @@ private:
 
 // A stream's property over states; phase None: the phase lib_phas gives for
 // the fluid `phaseFluid` (the stream's primary fluid) at each state.
-py::array_t<double> stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
+py::tuple stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
                                   const std::optional<std::string>& phase, const std::string& phaseFluid,
                                   int threads)
 {
@@ -208,8 +222,8 @@ py::array_t<double> stream_values(int property, const StreamHandle& handle, cons
     if (phase) {
         const vireo_property p = array_property(property);
         const char* word = phase->c_str();
-        return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o) {
-            vireo_array_for_stream(stream, p, word, t, pp, n, o, nullptr, threads);
+        return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
+            vireo_array_for_stream(stream, p, word, t, pp, n, o, f, threads);
         });
     }
     const char* fluid = phaseFluid.c_str();
@@ -555,6 +569,18 @@ PYBIND11_MODULE(_vireo, m)
     m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
           py::arg("phase"), py::arg("phase_fluid"), py::arg("threads") = 1);
     m.def("phase_states", &phase_states);
+    // The notes of the calling thread's last call, as texts ("extrapolated: ...").
+    m.def("last_status_notes", [] {
+        vireo_status status{};
+        py::list notes;
+        if (!vireo_status_get(&status)) return notes;
+        for (int i = 0; i < status.count; ++i) {
+            char text[640];
+            vireo_status_note_text(&status.notes[i], text, sizeof text);
+            notes.append(std::string(vireo_status_flag_name(status.notes[i].flag)) + ": " + text);
+        }
+        return notes;
+    });
     m.def("saturation_states", &saturation_states);
     m.def("report_text", [](const std::string& name, const StreamHandle* handle, const std::string& label, double T,
                             double P, const std::optional<std::string>& phase, bool si, const std::string& units,

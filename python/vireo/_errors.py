@@ -18,6 +18,30 @@ class UnknownFluid(VireoError, LookupError):
         self.name = name
 
 
+class ValueWarning(UserWarning):
+    """A value the library gave is not plain: the base of one category per
+    status flag. warnings.simplefilter (or vireo.set_warnings) chooses per
+    category: "ignore" (off), "once", "always", or "error" (strict: the
+    warning becomes an exception)."""
+
+
+class ExtrapolatedWarning(ValueWarning):
+    """A correlation evaluated outside its stored temperature range, or the
+    Lee-Kesler tables outside their grid."""
+
+
+class MethodLimitWarning(ValueWarning):
+    """A method used where it is known not to hold (docs/status.md)."""
+
+
+class NotAvailableWarning(ValueWarning):
+    """A value the library could not give (NaN unless raw=True)."""
+
+
+class InputAdjustedWarning(ValueWarning):
+    """The input was taken other than given (a composition normalised)."""
+
+
 class NotAvailable(VireoError, ValueError):
     """A property the library cannot give at a state (strict=True calls).
 

@@ -10,6 +10,7 @@ from . import _vireo
 from ._errors import LibraryError, NotAvailable
 from ._properties import PROPERTIES
 from ._states import finish, not_available_mask, phase_word, states
+from ._status import INPUT_ADJUSTED, Status, warn
 
 PhaseState = namedtuple("PhaseState", "phase tsat psat")
 PhaseState.__doc__ = """Phase at a state: phase "liquid" or "gas" ("" when not available), tsat the
@@ -21,7 +22,11 @@ _CALL_OPTIONS = """
     T in K and P in atm: numbers or numpy arrays, broadcast against each other.
     Not-available results are NaN; raw=True returns the library's own values
     unchanged, strict=True raises vireo.NotAvailable instead; mask=True returns
-    (values, mask) with mask True where the value is not available."""
+    (values, mask) with mask True where the value is not available.
+    status=True adds how far each value can be trusted: for a number a
+    vireo.Status(flags, notes), for an array the array of flags. A value that
+    is not plain also gives a warning of its flag's category
+    (vireo.ExtrapolatedWarning, ...; vireo.set_warnings chooses)."""
 
 _PHASE_OPTION = """
     phase: "liquid" or "gas"; None (the default) takes the phase lib_phas
@@ -31,8 +36,8 @@ _PHASE_OPTION = """
 def _phase_method(name, summary):
     prop = PROPERTIES[name]
 
-    def method(self, T, P, phase=None, *, raw=False, strict=False, mask=False):
-        return self._property(prop, T, P, phase_word(phase), raw, strict, mask)
+    def method(self, T, P, phase=None, *, raw=False, strict=False, mask=False, status=False):
+        return self._property(prop, T, P, phase_word(phase), raw, strict, mask, status)
 
     method.__name__ = method.__qualname__ = name
     method.__doc__ = f"{summary}, {prop.units}.\n{_PHASE_OPTION}{_CALL_OPTIONS}"
@@ -42,8 +47,8 @@ def _phase_method(name, summary):
 def _state_method(name, summary):
     prop = PROPERTIES[name]
 
-    def method(self, T, P, *, raw=False, strict=False, mask=False):
-        return self._property(prop, T, P, None, raw, strict, mask)
+    def method(self, T, P, *, raw=False, strict=False, mask=False, status=False):
+        return self._property(prop, T, P, None, raw, strict, mask, status)
 
     method.__name__ = method.__qualname__ = name
     method.__doc__ = f"{summary}, {prop.units}.\n{_CALL_OPTIONS}"
@@ -65,14 +70,27 @@ class _PropertySource:
     def _check(self):
         self._library._check_open()
 
-    def _property(self, prop, T, P, word, raw, strict, mask):
+    # Flags and notes every value of this source carries (a composition
+    # the package normalised).
+    _input_flags = 0
+    _input_notes = ()
+
+    def _property(self, prop, T, P, word, raw, strict, mask, status=False):
         self._check()
         t, p = states(T, P)
-        values = self._values(prop, t, p, word)
+        values, flags = self._values(prop, t, p, word)
+        # The notes of the last state's call (all of them for a number).
+        notes = list(_vireo.last_status_notes()) + list(self._input_notes)
+        flags |= np.uint32(self._input_flags)
         self._library._relay_messages()
+        warn(flags, notes, f"{self._label()}: {prop.name}")
         missing = not_available_mask(values, prop.not_available)
-        return finish(values, missing, raw=raw, strict=strict, mask=mask,
-                      describe=lambda i: (self._label(), prop.name, t.flat[i], p.flat[i], word, values.flat[i]))
+        result = finish(values, missing, raw=raw, strict=strict, mask=mask,
+                        describe=lambda i: (self._label(), prop.name, t.flat[i], p.flat[i], word, values.flat[i]))
+        if not status:
+            return result
+        trust = Status(int(flags), notes) if flags.ndim == 0 else flags
+        return (*result, trust) if mask else (result, trust)
 
     def _phase_fluid(self):
         return self.name
@@ -233,8 +251,11 @@ class Stream(_PropertySource):
 
     PROPERTY_NAMES = ("density", "cp", "viscosity", "conductivity", "surface_tension")
 
-    def __init__(self, library, primary, composition, basis, molecular_weight):
+    def __init__(self, library, primary, composition, basis, molecular_weight, adjusted=None):
         self._library = library
+        if adjusted:
+            self._input_flags = INPUT_ADJUSTED
+            self._input_notes = ("input adjusted: " + adjusted,)
         self.primary = primary
         self.name = f"stream {next(_stream_numbers)}"
         self.composition = dict(composition) if composition else None

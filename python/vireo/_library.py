@@ -59,6 +59,31 @@ def _settings_directory(data_set, mode):
     return path.parent.parent
 
 
+# Fractions that sum to 1 within this are taken as normalised; a sum this
+# close to 100 is a composition in percent.
+_SUM_TOLERANCE = 1e-6
+_PERCENT_TOLERANCE = 0.5
+
+
+def _normalised(composition, basis, normalise):
+    """Checks the sum of a composition's fractions (in place: normalised when
+    asked); the note saying how it was adjusted, or None."""
+    total = math.fsum(composition.values())
+    if abs(total - 1.0) <= _SUM_TOLERANCE:
+        return None
+    if normalise:
+        if not total > 0:
+            raise ValueError("the fractions sum to 0; nothing to normalise")
+        for member in composition:
+            composition[member] /= total
+        return f"the {basis} fractions summed to {total:.9g} and were divided by it"
+    if abs(total - 100.0) <= _PERCENT_TOLERANCE:
+        raise ValueError(f"the fractions sum to {total:.9g}, as percentages do; give fractions that sum to 1 "
+                         "(each percentage divided by 100), or pass normalise=True")
+    raise ValueError(f"the fractions sum to {total:.9g}, not 1 (within 1e-6); correct them, or pass "
+                     "normalise=True to scale them to 1")
+
+
 class Library:
     """The property library of this process: initialised here, terminated by
     close() or at the end of a with block.
@@ -207,26 +232,31 @@ class Library:
         self._check_open()
         return Fluid(self, self._known(name))
 
-    def stream(self, primary, composition=None, basis="mole", molecular_weight=None):
+    def stream(self, primary, composition=None, basis="mole", molecular_weight=None, *, normalise=False):
         """A host Stream whose "PRIMARY FLUID COMPONENT" is primary.
 
-        composition: {member: fraction}, the stream's own composition
-        (fractions as given, not normalised); basis: "mole" or "mass";
+        composition: {member: fraction}, the stream's own composition: each
+        fraction finite and at least 0, their sum 1 within 1e-6 (a sum near
+        100 is refused as percentages; normalise=True divides the fractions
+        by their sum instead, and every value is then marked input
+        adjusted); basis: "mole" or "mass";
         molecular_weight: g/mol, the stream's "MOLECULAR WEIGHT" (None: the
         fluid's own)."""
         self._check_open()
         primary = self._known(primary)
         if basis not in ("mole", "mass"):
             raise ValueError(f"basis must be 'mole' or 'mass', not {basis!r}")
+        adjusted = None
         if composition is not None:
             composition = self._checked_composition(composition)
+            adjusted = _normalised(composition, basis, normalise)
         if molecular_weight is not None:
             if isinstance(molecular_weight, bool) or not isinstance(molecular_weight, (int, float)):
                 raise TypeError(f"molecular_weight must be a number (g/mol), not {type(molecular_weight).__name__}")
             if not (math.isfinite(molecular_weight) and molecular_weight > 0):
                 raise ValueError(f"molecular_weight must be a positive number (g/mol); got {molecular_weight!r}")
             molecular_weight = float(molecular_weight)
-        stream = Stream(self, primary, composition, basis, molecular_weight)
+        stream = Stream(self, primary, composition, basis, molecular_weight, adjusted)
         self._streams.add(stream)
         return stream
 
@@ -248,6 +278,7 @@ class Library:
         return checked
 
     # ---- listings of the data set ----
+
 
     def _own_slots(self, name):
         return _vireo.object_slots(self.data_set, name)

@@ -245,3 +245,30 @@ TEST_F(Threads, TerminateWhileCallsRunIsSafe)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(lib_den_for_phase("Water", 300, 1, "liquid"), water);
 }
+
+// The array exports spread over threads give the serial values: each thread
+// works on its own copy of a mass-basis mixture and its own stream binding.
+TEST_F(Threads, ArrayCallsOverThreadsGiveTheSerialValues)
+{
+    std::vector<double> T, P;
+    for (int i = 0; i < 20000; ++i) {
+        T.push_back(280.0 + 0.005 * i);
+        P.push_back(1.0 + 0.001 * (i % 500));
+    }
+    const std::size_t n = T.size();
+    std::vector<double> serial(n), spread(n);
+    for (vireo_property p : {VIREO_DENSITY, VIREO_CONDUCTIVITY}) {
+        ASSERT_EQ(vireo_array_for_phase("Aqueous Ethanol", p, "liquid", T.data(), P.data(), n, serial.data(),
+                                        nullptr, 1),
+                  1);
+        ASSERT_EQ(vireo_array_for_phase("Aqueous Ethanol", p, "liquid", T.data(), P.data(), n, spread.data(),
+                                        nullptr, 8),
+                  1);
+        EXPECT_EQ(std::memcmp(serial.data(), spread.data(), n * sizeof(double)), 0) << p;
+        ASSERT_EQ(vireo_array_for_stream(stream("own"), p, "liquid", T.data(), P.data(), n, serial.data(), nullptr, 1),
+                  1);
+        ASSERT_EQ(vireo_array_for_stream(stream("own"), p, "liquid", T.data(), P.data(), n, spread.data(), nullptr, 8),
+                  1);
+        EXPECT_EQ(std::memcmp(serial.data(), spread.data(), n * sizeof(double)), 0) << p;
+    }
+}

@@ -17,9 +17,13 @@
 //          it with the same constants.
 //   [IAPWS] Wagner, W., Pruss, A., J. Phys. Chem. Ref. Data 31 (2002) 387:
 //          water's saturation pressure and normal boiling point.
+//   [PYC]  The documentation of the `pychemqt` package (J. J. Gómez Romera,
+//          GPL), whose examples transcribe the inputs and results of [PPO]
+//          Examples 9-4, 9-9 and 10-5; their figures as it gives them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "classify/saturation.h"
 #include "correlations/compressibility.h"
@@ -37,6 +41,7 @@ using namespace vireo;
 constexpr double BAR_PER_ATM = 1.01325;
 // Thermochemical calorie: 1 cal/(cm·s·K) = 418.4 W/(m·K).
 constexpr double W_PER_M_K_PER_CAL_CM_S_K = 418.4;
+constexpr double MICROPOISE = 1e-6;  // poise
 
 // A value as a worked example prints it: its digits after the decimal point.
 struct Printed {
@@ -141,6 +146,31 @@ TEST(WorkedExamples, LucasCompressedLiquidViscosity)
         const double ratio = lucas_factor(Tr, dPr, c.omega);
         EXPECT_TRUE(as_printed(ratio, c.ratio));
         EXPECT_TRUE(as_printed(c.etaSaturated * ratio, c.eta));
+    }
+}
+
+// Reichenberg's dense-gas factor. [PPO] Example 9-9 as [PYC] gives it:
+// n-pentane at 500 K and 101 bar, Tc 469.7 K, Pc 33.7 bar, nonpolar (Q = 1),
+// η° = 114 μP; η = 520 μP. The factor comes out at 4.551 and η at 518.8 μP,
+// 0.23 % below the printed value: [PYC] reproduces 520 μP with the
+// coefficient of C written 1.319, where the library (and other transcriptions
+// of Reichenberg's constants) have 0.1319. Hence a relative tolerance.
+struct ReichenbergDenseGasCase {
+    const char* system;
+    double T, Pbar, Tc, PcBar, Q, etaLowMicropoise, etaMicropoise, relativeTolerance;
+};
+
+const ReichenbergDenseGasCase kReichenbergDenseGas[] = {
+    {"n-pentane", 500.0, 101.0, 469.7, 33.7, 1.0, 114.0, 520.0, 0.005},
+};
+
+TEST(WorkedExamples, ReichenbergDenseGasViscosity)
+{
+    for (const ReichenbergDenseGasCase& c : kReichenbergDenseGas) {
+        SCOPED_TRACE(c.system);
+        const std::optional<double> factor = vis_gas_pressure_factor(c.T / c.Tc, c.Pbar / c.PcBar, c.Q);
+        ASSERT_TRUE(factor.has_value());
+        EXPECT_NEAR(c.etaLowMicropoise * *factor, c.etaMicropoise, c.relativeTolerance * c.etaMicropoise);
     }
 }
 
@@ -265,6 +295,59 @@ TEST_F(WorkedExampleRecords, VapourPressureFormAndSaturationSolve)
         sat_point(*record, c.T, c.P, &tsat, &psat);
         EXPECT_NEAR(psat, c.psatAtm, c.psatRelativeTolerance * c.psatAtm);
         EXPECT_NEAR(tsat, c.tsat, c.tsatTolerance);
+    }
+}
+
+// Reichenberg's low-pressure mixing rule on records whose viscosity equations
+// are the example's pure-gas values (tests/fixtures/worked). [PPO] Example 9-4
+// as [PYC] gives it: 28.6 mole % nitrogen and 71.4 mole % R22 at 50 °C;
+// Tc 126.2 and 369.28 K, Pc 33.98 and 49.86 bar, M 28.014 and 86.468,
+// dipole moments 0 and 1.4 debye, η 188 and 134 μP; η = 146.2 μP.
+struct ReichenbergMixtureCase {
+    const char* mixture;
+    double T;
+    Printed etaMicropoise;
+};
+
+const ReichenbergMixtureCase kReichenbergMixture[] = {
+    {"Nitrogen-R22 (Example 9-4)", 323.15, {146.2, 1}},
+};
+
+TEST_F(WorkedExampleRecords, ReichenbergGasMixtureViscosity)
+{
+    for (const ReichenbergMixtureCase& c : kReichenbergMixture) {
+        SCOPED_TRACE(c.mixture);
+        CdvPropertyObject* mixture = cached_record(c.mixture);
+        ASSERT_NE(mixture, nullptr);
+        EXPECT_TRUE(as_printed(vis_gas_low_pressure_mixture(*mixture, c.T, 1.0) / MICROPOISE, c.etaMicropoise));
+    }
+}
+
+// Wassiljewa's equation with Mason and Saxena's A_ij on records whose
+// conductivity equations are the example's pure-gas values. [PPO] Example
+// 10-5 as [PYC] gives it: 25 mole % benzene and 75 mole % argon at 100.6 °C,
+// λ 0.0166 and 0.0214 W/(m·K), M 78.114 and 39.948; λm = 0.0184 W/(m·K). The
+// example takes the ratio of translational conductivities from the pure
+// viscosities (λtr ∝ η/M, 0.1746 for the pair); the library takes it from
+// Γ and f(Tr) with the members' Tc and Pc (0.1803), which puts λm at 0.01846,
+// 0.3 % above. Hence a relative tolerance.
+struct WassiljewaCase {
+    const char* mixture;
+    double T, lambda, relativeTolerance;
+};
+
+const WassiljewaCase kWassiljewa[] = {
+    {"Benzene-Argon (Example 10-5)", 373.75, 0.0184, 0.005},
+};
+
+TEST_F(WorkedExampleRecords, WassiljewaMasonSaxenaGasMixtureConductivity)
+{
+    for (const WassiljewaCase& c : kWassiljewa) {
+        SCOPED_TRACE(c.mixture);
+        CdvPropertyObject* mixture = cached_record(c.mixture);
+        ASSERT_NE(mixture, nullptr);
+        const double lambda = cond_gas_low_pressure_mixture(*mixture, c.T, 1.0) * W_PER_M_K_PER_CAL_CM_S_K;
+        EXPECT_NEAR(lambda, c.lambda, c.relativeTolerance * c.lambda);
     }
 }
 
