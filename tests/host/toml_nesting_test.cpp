@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "host_services.h"
 #include "message_capture.h"
@@ -92,13 +93,16 @@ protected:
     void SetUp() override
     {
         vh_dataset_forget_all();
-        dir_ = ::testing::TempDir() + "vireo_toml_nesting";
+        // One folder per process: the tests run as separate processes at
+        // once, and test runs of other build trees share TempDir.
+        dir_ = ::testing::TempDir() + "vireo_toml_nesting_" + std::to_string(getpid());
         std::string command = "mkdir -p '" + dir_ + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     void TearDown() override
     {
         std::remove(file_.c_str());
+        ::rmdir(dir_.c_str());
         unsetenv("VIREO_HOST_SETTINGS");
         vh_settings_reload();
         vh_dataset_forget_all();
