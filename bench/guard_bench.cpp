@@ -49,16 +49,6 @@ void BM_ExportGuard(benchmark::State& state)
 }
 BENCHMARK(BM_ExportGuard);
 
-// What every export adds for its messages: the hold and the release of a
-// thread that printed nothing.
-void BM_MessageHold(benchmark::State& state)
-{
-    for (auto _ : state) {
-        vireo::MessageHold hold;
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_MessageHold);
 
 // The guard's cost where it matters: inside a call, beside real work (the
 // named frame and the molecular weight of lib_mw), with and without the

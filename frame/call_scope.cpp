@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/working_record.h"
+#include "host_services.h"
 
 namespace vireo {
 namespace {
@@ -20,6 +21,8 @@ struct ThreadSlot {
     // exit, so that a waiter sees a change even when the thread enters again.
     alignas(64) std::atomic<std::uint64_t> mark{0};
     int depth = 0;
+    // The host's message hold of this thread, opened and closed in place.
+    vh_message_hold_state* messages = nullptr;
     alignas(64) char pad = 0;
     ThreadState state;
 };
@@ -57,6 +60,8 @@ ThreadSlot& own_slot()
 {
     if (!t_slot.slot) {
         auto slot = std::make_unique<ThreadSlot>();
+        slot->messages = vh_messages_hold();
+        vh_messages_release(slot->messages);
         SlotRegistry& r = slot_registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         r.slots.push_back(slot.get());
@@ -70,6 +75,7 @@ ThreadSlot& own_slot()
 CallScope::CallScope()
 {
     ThreadSlot& s = own_slot();
+    ++s.messages->depth;
     if (s.depth++ == 0) {
         // Sequentially consistent, paired with the teardown's withdrawal of
         // the cache: either this thread then sees no cache, or the teardown
@@ -82,6 +88,11 @@ CallScope::~CallScope()
 {
     ThreadSlot& s = *t_slot.slot;
     if (--s.depth == 0) s.mark.store(s.mark.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    // The outermost hold of messages with something to deliver closes
+    // through the host, after the thread has left the export.
+    vh_message_hold_state& held = *s.messages;
+    if (held.depth == 1 && held.pending) vh_messages_release(&held);
+    else --held.depth;
 }
 
 ThreadState& thread_state() { return t_slot.slot->state; }

@@ -15,8 +15,10 @@ namespace vireo {
 struct ThreadState;
 
 // Held by every export for its run: marks the calling thread as inside an
-// export. Nested scopes on one thread count as one. The first scope of a
-// thread registers it, which may throw std::bad_alloc.
+// export, and holds the messages printed meanwhile (host_services.h), which
+// the outermost scope delivers once the thread has left the export, so that
+// a message sink may call exports. Nested scopes on one thread count as one.
+// The first scope of a thread registers it, which may throw std::bad_alloc.
 class CallScope {
 public:
     CallScope();

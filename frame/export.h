@@ -65,7 +65,9 @@ private:
 
 // Held by every export for its whole run: the floating-point guard and the
 // mark that the thread is inside an export (no lock: calls from different
-// threads run side by side, see frame/call_scope.h).
+// threads run side by side, see frame/call_scope.h), which also holds the
+// messages the export prints. The floating-point state is given back first:
+// the held messages go to the host's sink after it, as from the caller.
 class ExportGuard {
 public:
     ExportGuard() = default;
@@ -73,22 +75,8 @@ public:
     ExportGuard& operator=(const ExportGuard&) = delete;
 
 private:
-    FloatingPointGuard fp_;
     CallScope call_;
-};
-
-// Messages printed during an export are held and delivered when it has
-// released everything (the guard above included): a message sink is host code
-// and may call exports itself.
-class MessageHold {
-public:
-    MessageHold() noexcept : hold_(vh_messages_hold()) {}
-    ~MessageHold() { vh_messages_release(hold_); }
-    MessageHold(const MessageHold&) = delete;
-    MessageHold& operator=(const MessageHold&) = delete;
-
-private:
-    vh_message_hold_state* hold_;
+    FloatingPointGuard fp_;
 };
 
 // Runs body under the guard, with the calling thread's status cleared first;
@@ -98,7 +86,6 @@ template <class Result, class Body>
 [[gnu::always_inline]] inline Result guarded(Result fallback, Body&& body) noexcept
 {
     status_reset();
-    MessageHold messages;
     try {
         ExportGuard guard;
         return body();
@@ -112,7 +99,6 @@ template <class Body>
 [[gnu::always_inline]] inline void guarded_void(Body&& body) noexcept
 {
     status_reset();
-    MessageHold messages;
     try {
         ExportGuard guard;
         body();

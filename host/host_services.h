@@ -55,11 +55,19 @@ VIREOHOST_API int m_printf(const char* format, ...)
  * vh_messages_release, m_printf (and the host's own messages) on the calling
  * thread are kept, not delivered; the outermost release delivers them in
  * order. vh_messages_hold returns the calling thread's hold, which the
- * matching release takes back (on the same thread). The library holds messages for the whole of every export, so that a
- * sink runs only after the export has released its locks and may itself call
- * exports. At most 64 messages are held per outermost hold; further ones are
- * counted and reported in one closing message. */
-typedef struct vh_message_hold_state vh_message_hold_state;
+ * matching release takes back (on the same thread). A caller that keeps the
+ * pointer may open and close further holds itself, on that thread only, by
+ * raising and lowering depth, as long as it calls vh_messages_release for the
+ * outermost close when pending is set (with depth still 1). The library
+ * holds messages for the whole of every export, so that a sink runs only
+ * after the export has released its locks and may itself call exports. At
+ * most 64 messages are held per outermost hold; further ones are counted and
+ * reported in one closing message. */
+typedef struct vh_message_hold_state {
+    int depth;      /* holds open on the thread */
+    int delivering; /* deliveries in progress on the thread (a sink's exports) */
+    int pending;    /* messages are waiting for the outermost release */
+} vh_message_hold_state;
 VIREOHOST_API vh_message_hold_state* vh_messages_hold(void);
 VIREOHOST_API void vh_messages_release(vh_message_hold_state* hold);
 

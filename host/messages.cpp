@@ -42,16 +42,10 @@ HeldQueue& held_queue() {
 
 }  // namespace
 
-// The per-thread state every export touches: plain data, so that reaching it
-// costs one thread-local lookup and no initialisation check.
-struct vh_message_hold_state {
-    int depth;
-    int delivering;
-    bool pending;
-};
-
 namespace {
 
+// The calling thread's hold: plain data, with no initialisation check. The
+// library keeps a pointer to it per thread and opens and closes holds in place.
 thread_local vh_message_hold_state t_hold;
 
 void deliver(const char* message) noexcept {
@@ -77,7 +71,7 @@ namespace vireohost {
 void emit_message(const char* message) noexcept {
     if (!message) return;
     if (t_hold.depth > 0) {
-        t_hold.pending = true;
+        t_hold.pending = 1;
         HeldQueue& queue = held_queue();
         try {
             if (queue.messages.size() < kHeldCapacity) {
@@ -98,7 +92,7 @@ namespace {
 
 // The outermost release of a hold under which messages were printed.
 __attribute__((noinline)) void deliver_held(vh_message_hold_state* hold) noexcept {
-    hold->pending = false;
+    hold->pending = 0;
     // Taken off the thread's queue before delivery: a sink may call exports,
     // which hold and release messages of their own on this thread.
     HeldQueue& queue = held_queue();
