@@ -10,6 +10,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -101,30 +103,85 @@ struct PhaseWord {
     }
 };
 
-// out[i] = value(T[i], P[i]) over two arrays of one shape, without the GIL.
-template <class Value>
-// (values, status flags): each value with the flags of the status its call
-// left.
-py::tuple over_states(const Doubles& T, const Doubles& P, Value value)
+// What the package does with a property's values before handing them over:
+// each value equal to one of the property's not-available results is marked
+// (and replaced by NaN when `to_nan`), and the source's own flags (a
+// composition the package normalised) are added to every value's flags.
+struct Marking {
+    std::vector<double> not_available;
+    std::uint32_t input_flags = 0;
+    bool to_nan = false;
+};
+
+void mark_range(double* o, std::uint32_t* f, bool* missing, std::size_t begin, std::size_t end,
+                const Marking& marking)
 {
-    if (T.ndim() != P.ndim() || T.size() != P.size())
-        throw std::invalid_argument("T and P must have the same shape");
-    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
-    py::array_t<double> out(shape);
-    py::array_t<std::uint32_t> flags(shape);
-    const double* t = T.data();
-    const double* p = P.data();
-    double* o = out.mutable_data();
-    std::uint32_t* f = flags.mutable_data();
-    const py::ssize_t n = T.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        bool m = false;
+        for (double s : marking.not_available) m |= o[i] == s;
+        missing[i] = m;
+        if (m && marking.to_nan) o[i] = NaN;
+        f[i] |= marking.input_flags;
+    }
+}
+
+// The states of a property call: T and P each hold either one value per
+// state (C order) or one value for every state (a number broadcast whole,
+// never copied out to the array's size).
+struct States {
+    std::vector<py::ssize_t> shape;
+    std::size_t n = 1;
+    const double* t = nullptr;
+    const double* p = nullptr;
+    bool tWhole = false;
+    bool pWhole = false;
+
+    States(const Doubles& T, const Doubles& P, std::vector<py::ssize_t> shape_) : shape(std::move(shape_))
+    {
+        for (py::ssize_t extent : shape) {
+            if (extent < 0) throw std::invalid_argument("a negative extent in the shape of the states");
+            n *= static_cast<std::size_t>(extent);
+        }
+        const auto fits = [&](const Doubles& a) {
+            return static_cast<std::size_t>(a.size()) == n || a.size() == 1;
+        };
+        if (!fits(T) || !fits(P)) throw std::invalid_argument("T and P must each hold one value or one per state");
+        t = T.data();
+        p = P.data();
+        tWhole = static_cast<std::size_t>(T.size()) != n;
+        pWhole = static_cast<std::size_t>(P.size()) != n;
+    }
+    double T(std::size_t i) const { return tWhole ? t[0] : t[i]; }
+    double P(std::size_t i) const { return pWhole ? p[0] : p[i]; }
+};
+
+// The outputs of a property call: values, status flags, not-available mask.
+struct Outputs {
+    py::array_t<double> out;
+    py::array_t<std::uint32_t> flags;
+    py::array_t<bool> missing;
+    explicit Outputs(const std::vector<py::ssize_t>& shape) : out(shape), flags(shape), missing(shape) {}
+    py::tuple tuple() const { return py::make_tuple(out, flags, missing); }
+};
+
+// out[i] = value(T[i], P[i]) on the calling thread, without the GIL: each
+// value with the flags of the status its call left.
+template <class Value>
+py::tuple over_states(const States& s, const Marking& marking, Value value)
+{
+    Outputs outputs(s.shape);
+    double* o = outputs.out.mutable_data();
+    std::uint32_t* f = outputs.flags.mutable_data();
+    bool* m = outputs.missing.mutable_data();
     {
         py::gil_scoped_release release;
-        for (py::ssize_t i = 0; i < n; ++i) {
-            o[i] = value(t[i], p[i]);
+        for (std::size_t i = 0; i < s.n; ++i) {
+            o[i] = value(s.T(i), s.P(i));
             f[i] = vireo_status_flags();
         }
+        mark_range(o, f, m, 0, s.n, marking);
     }
-    return py::make_tuple(out, flags);
+    return outputs.tuple();
 }
 
 // The library's array property of a property number.
@@ -144,42 +201,75 @@ vireo_property array_property(int property)
     }
 }
 
-// out over two arrays of one shape: fill(T, P, n, out) runs without the GIL.
+// Blocks of states handed out to the threads of an array call (each block one
+// call of the library's array export on one thread), so that threads that
+// meet slower states (saturation solves) do not hold the others up.
+constexpr std::size_t kBlock = 2048;
+
+// out over the states, without the GIL: fill(T, P, n, out, flags) computes a
+// block on the calling thread, marked there as well, so that nothing but the
+// outputs' first touch is left serial. Up to `threads` threads share the
+// blocks; the calling thread computes the last block last, so that the
+// status it is left with is that of the last state, whatever the count.
 template <class Fill>
-py::tuple over_arrays(const Doubles& T, const Doubles& P, Fill fill)
+py::tuple over_arrays(const States& s, const Marking& marking, int threads, Fill fill)
 {
-    if (T.ndim() != P.ndim() || T.size() != P.size())
-        throw std::invalid_argument("T and P must have the same shape");
-    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
-    py::array_t<double> out(shape);
-    py::array_t<std::uint32_t> flags(shape);
-    const double* t = T.data();
-    const double* p = P.data();
-    double* o = out.mutable_data();
-    std::uint32_t* f = flags.mutable_data();
-    const auto n = static_cast<std::size_t>(T.size());
+    Outputs outputs(s.shape);
+    double* o = outputs.out.mutable_data();
+    std::uint32_t* f = outputs.flags.mutable_data();
+    bool* m = outputs.missing.mutable_data();
+    const std::size_t n = s.n;
     {
         py::gil_scoped_release release;
-        // The fresh output's pages are touched here, once: threads that
+        // The fresh outputs' pages are touched here, once: threads that
         // each fault in pages of one new mapping wait for each other.
         std::fill(o, o + n, 0.0);
         std::fill(f, f + n, 0u);
-        fill(t, p, n, o, f);
+        std::fill(m, m + n, false);
+        const std::size_t blocks = (n + kBlock - 1) / kBlock;
+        auto block = [&](std::size_t b, std::vector<double>& tb, std::vector<double>& pb) {
+            const std::size_t begin = b * kBlock;
+            const std::size_t end = std::min(n, begin + kBlock);
+            fill(s.tWhole ? tb.data() : s.t + begin, s.pWhole ? pb.data() : s.p + begin, end - begin, o + begin,
+                 f + begin);
+            mark_range(o, f, m, begin, end, marking);
+        };
+        std::atomic<std::size_t> next{0};
+        const std::size_t shared = blocks ? blocks - 1 : 0;
+        auto run = [&] {
+            // A number broadcast whole is spread over one block here.
+            std::vector<double> tb(s.tWhole ? kBlock : 0, s.tWhole ? s.t[0] : 0.0);
+            std::vector<double> pb(s.pWhole ? kBlock : 0, s.pWhole ? s.p[0] : 0.0);
+            for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < shared;) block(b, tb, pb);
+            return std::make_pair(std::move(tb), std::move(pb));
+        };
+        const auto workers = static_cast<std::size_t>(std::max(threads, 1));
+        std::vector<std::thread> pool;
+        try {
+            for (std::size_t w = 1; w < std::min(workers, shared); ++w) pool.emplace_back([&] { run(); });
+        } catch (const std::exception&) {
+            // Fewer threads than asked for: the ones started and this one
+            // share the blocks.
+        }
+        auto [tb, pb] = run();
+        for (std::thread& t : pool) t.join();
+        if (blocks) block(blocks - 1, tb, pb);
     }
-    return py::make_tuple(out, flags);
+    return outputs.tuple();
 }
 
 // A named fluid's property over states, through the library's array export
 // (one lookup, spread over `threads` threads); phase None: the phase lib_phas
 // gives at each state.
-py::tuple named_values(int property, const std::string& name, const Doubles& T, const Doubles& P,
-                       const std::optional<std::string>& phase, int threads)
+py::tuple named_values(int property, const std::string& name, const States& states,
+                       const std::optional<std::string>& phase, int threads, const Marking& marking)
 {
     const vireo_property p = array_property(property);
     const char* word = phase ? phase->c_str() : nullptr;
-    return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
-        vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, f, threads);
-    });
+    return over_arrays(states, marking, threads,
+                       [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
+                           vireo_array_for_phase(name.c_str(), p, word, t, pp, n, o, f, 1);
+                       });
 }
 
 // A host stream, opened with vh_stream_open and closed once.
@@ -212,9 +302,9 @@ private:
 
 // A stream's property over states; phase None: the phase lib_phas gives for
 // the fluid `phaseFluid` (the stream's primary fluid) at each state.
-py::tuple stream_values(int property, const StreamHandle& handle, const Doubles& T, const Doubles& P,
-                                  const std::optional<std::string>& phase, const std::string& phaseFluid,
-                                  int threads)
+py::tuple stream_values(int property, const StreamHandle& handle, const States& states,
+                        const std::optional<std::string>& phase, const std::string& phaseFluid, int threads,
+                        const Marking& marking)
 {
     StreamPhaseExport f = stream_phase_export(property);
     if (!f) throw std::invalid_argument("no stream export for property number " + std::to_string(property));
@@ -222,12 +312,13 @@ py::tuple stream_values(int property, const StreamHandle& handle, const Doubles&
     if (phase) {
         const vireo_property p = array_property(property);
         const char* word = phase->c_str();
-        return over_arrays(T, P, [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
-            vireo_array_for_stream(stream, p, word, t, pp, n, o, f, threads);
-        });
+        return over_arrays(states, marking, threads,
+                           [&](const double* t, const double* pp, std::size_t n, double* o, std::uint32_t* f) {
+                               vireo_array_for_stream(stream, p, word, t, pp, n, o, f, 1);
+                           });
     }
     const char* fluid = phaseFluid.c_str();
-    return over_states(T, P, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
+    return over_states(states, marking, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
 }
 
 // lib_phas over states: (code, tsat, psat) with code 0 when the fluid has no
@@ -564,10 +655,34 @@ PYBIND11_MODULE(_vireo, m)
     m.attr("SURFACE_TENSION") = int(SURFACE_TENSION);
     m.attr("VISCOSITY") = int(VISCOSITY);
     m.attr("COMPRESSIBILITY") = int(COMPRESSIBILITY);
-    m.def("named_values", &named_values, py::arg("property"), py::arg("name"), py::arg("T"), py::arg("P"),
-          py::arg("phase"), py::arg("threads") = 1);
-    m.def("stream_values", &stream_values, py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"),
-          py::arg("phase"), py::arg("phase_fluid"), py::arg("threads") = 1);
+    // Both give (values, flags, not-available mask) of the given shape; T and
+    // P hold one value per state or one for all. The mask marks the values
+    // equal to one of `not_available`, which become NaN when `to_nan`.
+    auto marking = [](std::vector<double> na, std::uint32_t inputFlags, bool toNan) {
+        return Marking{std::move(na), inputFlags, toNan};
+    };
+    m.def(
+        "named_values",
+        [marking](int property, const std::string& name, const Doubles& T, const Doubles& P,
+                  std::vector<py::ssize_t> shape, const std::optional<std::string>& phase, int threads,
+                  std::vector<double> na, std::uint32_t inputFlags, bool toNan) {
+            return named_values(property, name, States(T, P, std::move(shape)), phase, threads,
+                                marking(std::move(na), inputFlags, toNan));
+        },
+        py::arg("property"), py::arg("name"), py::arg("T"), py::arg("P"), py::arg("shape"), py::arg("phase"), py::arg("threads") = 1,
+        py::arg("not_available") = std::vector<double>{}, py::arg("input_flags") = 0u, py::arg("to_nan") = false);
+    m.def(
+        "stream_values",
+        [marking](int property, const StreamHandle& stream, const Doubles& T, const Doubles& P,
+                  std::vector<py::ssize_t> shape, const std::optional<std::string>& phase,
+                  const std::string& phaseFluid, int threads, std::vector<double> na, std::uint32_t inputFlags,
+                  bool toNan) {
+            return stream_values(property, stream, States(T, P, std::move(shape)), phase, phaseFluid, threads,
+                                 marking(std::move(na), inputFlags, toNan));
+        },
+        py::arg("property"), py::arg("stream"), py::arg("T"), py::arg("P"), py::arg("shape"), py::arg("phase"),
+        py::arg("phase_fluid"), py::arg("threads") = 1, py::arg("not_available") = std::vector<double>{},
+        py::arg("input_flags") = 0u, py::arg("to_nan") = false);
     m.def("phase_states", &phase_states);
     // The notes of the calling thread's last call, as texts ("extrapolated: ...").
     m.def("last_status_notes", [] {

@@ -1,5 +1,7 @@
 """Property values: equal to the C exports bit for bit, arrays equal to
 element-wise scalar calls, and the default phase is lib_phas's."""
+import warnings
+
 import numpy as np
 import pytest
 
@@ -50,6 +52,33 @@ def test_array_call_equals_elementwise_scalar_calls(lib):
     state = water.phase(T, P)
     assert state.phase.shape == state.tsat.shape == (7, 3)
     assert state.phase[0, 2] == water.phase(150.0, 60.0).phase
+
+
+def test_array_calls_over_threads_equal_the_one_thread_call(lib):
+    # Several blocks of states, some not available (liquid water above Tc),
+    # with a number broadcast whole against an array either way round.
+    T = np.linspace(250.0, 700.0, 5003)
+    stream = lib.stream("Natural Gas", composition={"Methane": 0.7, "Ethane": 0.3})
+    calls = [(lib.fluid("Water").density, T, 1.0, "liquid"), (lib.fluid("Water").density, T, 1.0, None),
+             (lib.fluid("Toluene").viscosity, 380.0, np.linspace(0.0, 40.0, 4099), None),
+             (stream.density, T, 30.0, "gas"), (stream.cp, T[::7], 2.0, None)]
+
+    def outcome(method, t, p, phase):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            values, missing, flags = method(t, p, phase, mask=True, status=True)
+            try:
+                method(t, p, phase, strict=True)
+                first = None
+            except vireo.NotAvailable as error:
+                first = str(error)
+        return values.tobytes(), missing.tobytes(), flags.tobytes(), first, [str(w.message) for w in caught]
+
+    for method, t, p, phase in calls:
+        lib.threads = 1
+        one = outcome(method, t, p, phase)
+        lib.threads = 8
+        assert outcome(method, t, p, phase) == one, (method, phase)
 
 
 def test_lists_and_integers_are_accepted_and_scalars_give_floats(lib):

@@ -9,7 +9,7 @@ import numpy as np
 from . import _vireo
 from ._errors import LibraryError, NotAvailable
 from ._properties import PROPERTIES
-from ._states import finish, not_available_mask, phase_word, states
+from ._states import finish, phase_word, property_states, state_at, states
 from ._status import INPUT_ADJUSTED, Status, warn
 
 PhaseState = namedtuple("PhaseState", "phase tsat psat")
@@ -77,16 +77,18 @@ class _PropertySource:
 
     def _property(self, prop, T, P, word, raw, strict, mask, status=False):
         self._check()
-        t, p = states(T, P)
-        values, flags = self._values(prop, t, p, word)
+        t, p, shape = property_states(T, P)
+        # The extension marks the not-available values (NaN unless raw, or
+        # strict, which reports the library's value) and adds the source's
+        # input flags, on the array call's threads.
+        values, flags, missing = self._values(prop, t, p, shape, word, not_available=prop.not_available,
+                                              input_flags=self._input_flags, to_nan=not (raw or strict))
         # The notes of the last state's call (all of them for a number).
         notes = list(_vireo.last_status_notes()) + list(self._input_notes)
-        flags |= np.uint32(self._input_flags)
         self._library._relay_messages()
         warn(flags, notes, f"{self._label()}: {prop.name}")
-        missing = not_available_mask(values, prop.not_available)
         result = finish(values, missing, raw=raw, strict=strict, mask=mask,
-                        describe=lambda i: (self._label(), prop.name, t.flat[i], p.flat[i], word, values.flat[i]))
+                        describe=lambda i: (self._label(), prop.name, *state_at(t, p, shape, i), word, values.flat[i]))
         if not status:
             return result
         trust = Status(int(flags), notes) if flags.ndim == 0 else flags
@@ -209,8 +211,8 @@ class Fluid(_PropertySource):
         self._library = library
         self.name = name
 
-    def _values(self, prop, t, p, word):
-        return _vireo.named_values(prop.code, self.name, t, p, word, self._library.threads)
+    def _values(self, prop, t, p, shape, word, **marking):
+        return _vireo.named_values(prop.code, self.name, t, p, shape, word, self._library.threads, **marking)
 
     def mw(self, *, raw=False, strict=False):
         """Molecular weight, g/mol."""
@@ -310,8 +312,9 @@ class Stream(_PropertySource):
     def _label(self):
         return f"{self.name} of {self.primary}"
 
-    def _values(self, prop, t, p, word):
-        return _vireo.stream_values(prop.code, self._handle, t, p, word, self.primary, self._library.threads)
+    def _values(self, prop, t, p, shape, word, **marking):
+        return _vireo.stream_values(prop.code, self._handle, t, p, shape, word, self.primary, self._library.threads,
+                                    **marking)
 
     def _stream_handle(self):
         return self._handle

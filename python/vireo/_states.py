@@ -13,6 +13,13 @@ def _state_array(value, name, unit, zero_allowed):
         raise TypeError(f"{name} must be a number or an array of numbers ({unit}), "
                         f"not {type(value).__name__}")
     array = array.astype(np.float64, copy=False)
+    # One pass for the minimum and one for the maximum decide the common case
+    # (NaN propagates through both); only a refused array builds the mask
+    # that finds its first bad value.
+    if array.size:
+        low, high = array.min(), array.max()
+        if (low >= 0.0 if zero_allowed else low > 0.0) and high < np.inf:
+            return array
     bad = ~np.isfinite(array) | (array < 0.0 if zero_allowed else array <= 0.0)
     if bad.any():
         bound = "at least 0" if zero_allowed else "above 0"
@@ -31,6 +38,34 @@ def states(T, P):
     return np.require(t, np.float64, "C"), np.require(p, np.float64, "C")
 
 
+def _operand(array, shape):
+    """One operand of the extension's property calls: one value per state
+    (C order, copied only when not contiguous) or, for an operand broadcast
+    whole, its one value; only an operand broadcast in part is copied out."""
+    if array.shape == shape:
+        return np.require(array, np.float64, "C")
+    if array.size == 1:
+        return array.reshape(1)
+    return np.ascontiguousarray(np.broadcast_to(array, shape))
+
+
+def property_states(T, P):
+    """The checks of states(), without broadcasting a number out to the
+    array's size: (T, P, shape) for the extension's property calls."""
+    t = _state_array(T, "T", "K", zero_allowed=False)
+    p = _state_array(P, "P", "atm", zero_allowed=True)
+    try:
+        shape = np.broadcast_shapes(t.shape, p.shape)
+    except ValueError:
+        raise ValueError(f"T of shape {t.shape} and P of shape {p.shape} do not broadcast") from None
+    return _operand(t, shape), _operand(p, shape), shape
+
+
+def state_at(t, p, shape, i):
+    """(T, P) of the state at flat index i of the broadcast shape."""
+    return tuple(np.broadcast_to(a.reshape(()) if a.size == 1 else a, shape).flat[i] for a in (t, p))
+
+
 def phase_word(phase):
     """None (the phase lib_phas gives at each state) or "liquid" / "gas"."""
     if phase is None:
@@ -47,13 +82,6 @@ def fluid_name(name):
     if not isinstance(name, str):
         raise TypeError(f"a fluid name must be a str, not {type(name).__name__}")
     return name
-
-
-def not_available_mask(values, sentinels):
-    mask = np.zeros(values.shape, dtype=bool)
-    for sentinel in sentinels:
-        mask |= values == sentinel
-    return mask
 
 
 def first_missing(mask):
