@@ -215,11 +215,17 @@ std::string text_row(double T, double P, const Evaluator& e, const std::vector<V
 std::string json_row(double T, double P, const Evaluator& e, const std::vector<Value>& values, const OutputUnits& u)
 {
     std::string line = fmt::format("[{}, {}", json_number(u.value("T", T)), json_number(u.value("P", P)));
+    // The last column: the status of each value that is not plain, by key
+    // ({} when every value of the row is plain).
+    std::string status;
     for (size_t i = 0; i < values.size(); ++i) {
         line += ", ";
         line += json_value(*e.properties()[i], values[i], u);
+        if (!values[i].plain())
+            status += fmt::format("{}{}: {}", status.empty() ? "" : ", ", json_string(e.properties()[i]->key),
+                                  status_json(values[i]));
     }
-    line += ']';
+    line += fmt::format(", {{{}}}]", status);
     return line;
 }
 
@@ -237,6 +243,7 @@ std::vector<std::string> json_head(const Sweep& s, const TableOptions& o, const 
                                       json_string(u.shown("T")), json_string(u.shown("P")));
     for (const PropertyInfo* p : e.properties())
         columns += fmt::format(", {{\"key\": {}, \"unit\": {}}}", json_string(p->key), json_string(u.shown(p->key)));
+    columns += ", {\"key\": \"status\", \"unit\": null}";
     lines.push_back(columns + "],");
     lines.push_back("  \"rows\": [");
     return lines;

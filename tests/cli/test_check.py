@@ -99,6 +99,11 @@ class Status(unittest.TestCase):
             vireo("table", "Toluene", "--T", "350:532.6:2", "-P", "1", "--phase", "liquid", "--props", "vis",
                   "--csv").stdout)))
         self.assertEqual([r["vis status"] for r in rows], ["", "extrapolated"])
+        table = json.loads(vireo("table", "Toluene", "--T", "350:532.6:2", "-P", "1", "--phase", "liquid",
+                                 "--props", "vis", "--json").stdout)
+        self.assertEqual(table["columns"][-1]["key"], "status")
+        self.assertEqual(table["rows"][0][-1], {})
+        self.assertIn("extrapolated", table["rows"][1][-1]["vis"]["flags"])
 
     def test_percent_composition_is_refused_and_normalise_marks_the_values(self):
         args = ("props", "Natural Gas", "-T", "300", "-P", "10", "--comp", "Methane=90,Ethane=10")

@@ -270,9 +270,10 @@ class Table(unittest.TestCase):
     def test_json_pressure_sweep(self):
         got = vireo_json("table", "Methane", "-T", "250", "--P", "1 BAR:50 BAR:4", "--json", "--props", "den,z")
         self.assertEqual(got["sweep"], "P")
-        self.assertEqual([c["key"] for c in got["columns"]], ["T", "P", "den", "z"])
+        self.assertEqual([c["key"] for c in got["columns"]], ["T", "P", "den", "z", "status"])
         self.assertEqual(len(got["rows"]), 4)
-        T, P, den, z = got["rows"][-1]
+        T, P, den, z, status = got["rows"][-1]
+        self.assertEqual(status, {})
         self.assertAlmostEqual(P, 50e5 / 101325, delta=1e-9)
         self.assertEqual(den, probe("props", "Methane", repr(T), repr(P), "gas")["den"])
 
