@@ -19,8 +19,18 @@ constexpr double kNoCompressibilityRoot = -1.0;
 
 bool is_sentinel(double v, double sentinel) { return std::fabs(v - sentinel) <= 1e-12 * std::fabs(sentinel); }
 
-Value number(double v) { return Value{v, {}, {}, {}, {}, nullptr}; }
-Value not_available(std::string reason) { return Value{std::nullopt, {}, std::move(reason), {}, {}, nullptr}; }
+Value number(double v)
+{
+    Value value;
+    value.number = v;
+    return value;
+}
+Value not_available(std::string reason)
+{
+    Value value;
+    value.reason = std::move(reason);
+    return value;
+}
 
 // The status the library left for this thread's last call: its flags and one
 // text per note ("extrapolated: Toluene: T = ...").

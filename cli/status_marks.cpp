@@ -79,9 +79,13 @@ std::vector<std::string> table_legend_lines(std::uint32_t flagsSeen)
 std::string status_json(const Value& v)
 {
     std::string flags, notes;
+    auto append = [](std::string& list, const std::string& item) {
+        if (!list.empty()) list += ", ";
+        list += item;
+    };
     for (const Mark& m : kMarks)
-        if (v.flags & m.flag) flags += (flags.empty() ? "" : ", ") + json_string(vireo_status_flag_name(m.flag));
-    for (const std::string& n : v.notes) notes += (notes.empty() ? "" : ", ") + json_string(n);
+        if (v.flags & m.flag) append(flags, json_string(vireo_status_flag_name(m.flag)));
+    for (const std::string& n : v.notes) append(notes, json_string(n));
     return fmt::format("{{\"flags\": [{}], \"notes\": [{}]}}", flags, notes);
 }
 
@@ -89,7 +93,10 @@ std::string status_words(const Value& v)
 {
     std::string words;
     for (const Mark& m : kMarks)
-        if (v.flags & m.flag) words += (words.empty() ? "" : "+") + std::string(vireo_status_flag_name(m.flag));
+        if (v.flags & m.flag) {
+            if (!words.empty()) words += '+';
+            words += vireo_status_flag_name(m.flag);
+        }
     return words;
 }
 
