@@ -321,10 +321,14 @@ py::tuple stream_values(int property, const StreamHandle& handle, const States& 
     return over_states(states, marking, [=](double t, double p) { return f(stream, t, p, PhaseWord(fluid, t, p).text); });
 }
 
-// lib_phas over states: (code, tsat, psat) with code 0 when the fluid has no
-// valid record (tsat and psat then NaN: nothing was written), 1 liquid,
-// 2 gas, 3 any other word.
-py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles& P)
+// The phase code of a phase word: 1 liquid, 2 gas, 3 any other word.
+std::int8_t phase_code(const std::string& word) { return word == "liquid" ? 1 : word == "gas" ? 2 : 3; }
+
+// (code, tsat, psat) arrays of T's shape. make_state() is called once,
+// without the GIL, and the function it returns is run for every state as
+// state(t, p, code, tsat, psat).
+template <class MakeState>
+py::tuple phase_arrays(const Doubles& T, const Doubles& P, MakeState&& make_state)
 {
     if (T.ndim() != P.ndim() || T.size() != P.size())
         throw std::invalid_argument("T and P must have the same shape");
@@ -337,23 +341,29 @@ py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles&
     std::int8_t* c = code.mutable_data();
     double* ts = tsat.mutable_data();
     double* ps = psat.mutable_data();
-    const char* fluid = name.c_str();
     const py::ssize_t n = T.size();
     {
         py::gil_scoped_release release;
-        for (py::ssize_t i = 0; i < n; ++i) {
-            char word[TEXT_CAPACITY] = "";
-            ts[i] = NaN;
-            ps[i] = NaN;
-            if (!lib_phas(fluid, t[i], p[i], &ts[i], &ps[i], word)) {
-                c[i] = 0;
-            } else {
-                const std::string w(word);
-                c[i] = w == "liquid" ? 1 : w == "gas" ? 2 : 3;
-            }
-        }
+        auto state = make_state();
+        for (py::ssize_t i = 0; i < n; ++i) state(t[i], p[i], c[i], ts[i], ps[i]);
     }
     return py::make_tuple(code, tsat, psat);
+}
+
+// lib_phas over states: (code, tsat, psat) with code 0 when the fluid has no
+// valid record (tsat and psat then NaN: nothing was written), 1 liquid,
+// 2 gas, 3 any other word.
+py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles& P)
+{
+    const char* fluid = name.c_str();
+    return phase_arrays(T, P, [fluid] {
+        return [fluid](double t, double p, std::int8_t& c, double& ts, double& ps) {
+            char word[TEXT_CAPACITY] = "";
+            ts = NaN;
+            ps = NaN;
+            c = lib_phas(fluid, t, p, &ts, &ps, word) ? phase_code(word) : 0;
+        };
+    });
 }
 
 // ---- the evaluation the command shares ----
@@ -381,31 +391,17 @@ vireo_cli::PhaseChoice shared_choice(const std::optional<std::string>& phase)
 // does not exist (above the critical point, a mixture's temperature, no root).
 py::tuple saturation_states(const std::string& name, const Doubles& T, const Doubles& P)
 {
-    if (T.ndim() != P.ndim() || T.size() != P.size())
-        throw std::invalid_argument("T and P must have the same shape");
-    std::vector<py::ssize_t> shape(T.shape(), T.shape() + T.ndim());
-    py::array_t<std::int8_t> code(shape);
-    py::array_t<double> tsat(shape);
-    py::array_t<double> psat(shape);
-    const double* t = T.data();
-    const double* p = P.data();
-    std::int8_t* c = code.mutable_data();
-    double* ts = tsat.mutable_data();
-    double* ps = psat.mutable_data();
-    const py::ssize_t n = T.size();
-    {
-        py::gil_scoped_release release;
+    return phase_arrays(T, P, [&name] {
         const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
-        const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic,
-                                     vireo_cli::select_properties("phase,tsat,psat"));
-        for (py::ssize_t i = 0; i < n; ++i) {
-            const auto v = e.at(t[i], p[i]);
-            c[i] = v[0].text.empty() ? 0 : v[0].text == "liquid" ? 1 : v[0].text == "gas" ? 2 : 3;
-            ts[i] = v[1].number ? *v[1].number : NaN;
-            ps[i] = v[2].number ? *v[2].number : NaN;
-        }
-    }
-    return py::make_tuple(code, tsat, psat);
+        return [e = vireo_cli::Evaluator(fluid, vireo_cli::PhaseChoice::automatic,
+                                         vireo_cli::select_properties("phase,tsat,psat"))](
+                   double t, double p, std::int8_t& c, double& ts, double& ps) {
+            const auto v = e.at(t, p);
+            c = v[0].text.empty() ? 0 : phase_code(v[0].text);
+            ts = v[1].number ? *v[1].number : NaN;
+            ps = v[2].number ? *v[2].number : NaN;
+        };
+    });
 }
 
 // The text of `vireo props` for one state.

@@ -89,8 +89,8 @@ def evaluate(fluid, prop, T, P, phase=None, *, raw=False, data_set=None, mode="Z
     call uses inside its worker (1: leave the parallelism to dask)."""
     if prop not in PROPERTIES:
         raise ValueError(f"unknown property {prop!r}; one of {', '.join(PROPERTIES)}")
-    spec = PROPERTIES[prop]
-    if composition is not None and not spec.on_stream:
+    info = PROPERTIES[prop]
+    if composition is not None and not info.on_stream:
         raise ValueError(f"{prop} has no stream form; evaluate it for a fluid without a composition")
     t, p = da.broadcast_arrays(da.asarray(T, dtype=np.float64), da.asarray(P, dtype=np.float64))
     p = p.rechunk(t.chunks)
