@@ -324,11 +324,10 @@ py::tuple stream_values(int property, const StreamHandle& handle, const States& 
 // The phase code of a phase word: 1 liquid, 2 gas, 3 any other word.
 std::int8_t phase_code(const std::string& word) { return word == "liquid" ? 1 : word == "gas" ? 2 : 3; }
 
-// (code, tsat, psat) arrays of T's shape. make_state() is called once,
-// without the GIL, and the function it returns is run for every state as
-// state(t, p, code, tsat, psat).
-template <class MakeState>
-py::tuple phase_arrays(const Doubles& T, const Doubles& P, MakeState&& make_state)
+// (code, tsat, psat) arrays of T's shape, filled by
+// fill(n, t, p, code, tsat, psat) without the GIL.
+template <class Fill>
+py::tuple phase_arrays(const Doubles& T, const Doubles& P, Fill&& fill)
 {
     if (T.ndim() != P.ndim() || T.size() != P.size())
         throw std::invalid_argument("T and P must have the same shape");
@@ -336,16 +335,12 @@ py::tuple phase_arrays(const Doubles& T, const Doubles& P, MakeState&& make_stat
     py::array_t<std::int8_t> code(shape);
     py::array_t<double> tsat(shape);
     py::array_t<double> psat(shape);
-    const double* t = T.data();
-    const double* p = P.data();
-    std::int8_t* c = code.mutable_data();
-    double* ts = tsat.mutable_data();
-    double* ps = psat.mutable_data();
-    const py::ssize_t n = T.size();
     {
+        std::int8_t* c = code.mutable_data();
+        double* ts = tsat.mutable_data();
+        double* ps = psat.mutable_data();
         py::gil_scoped_release release;
-        auto state = make_state();
-        for (py::ssize_t i = 0; i < n; ++i) state(t[i], p[i], c[i], ts[i], ps[i]);
+        fill(T.size(), T.data(), P.data(), c, ts, ps);
     }
     return py::make_tuple(code, tsat, psat);
 }
@@ -355,14 +350,14 @@ py::tuple phase_arrays(const Doubles& T, const Doubles& P, MakeState&& make_stat
 // 2 gas, 3 any other word.
 py::tuple phase_states(const std::string& name, const Doubles& T, const Doubles& P)
 {
-    const char* fluid = name.c_str();
-    return phase_arrays(T, P, [fluid] {
-        return [fluid](double t, double p, std::int8_t& c, double& ts, double& ps) {
+    return phase_arrays(T, P, [&name](py::ssize_t n, const double* t, const double* p, std::int8_t* c, double* ts,
+                                      double* ps) {
+        for (py::ssize_t i = 0; i < n; ++i) {
             char word[TEXT_CAPACITY] = "";
-            ts = NaN;
-            ps = NaN;
-            c = lib_phas(fluid, t, p, &ts, &ps, word) ? phase_code(word) : 0;
-        };
+            ts[i] = NaN;
+            ps[i] = NaN;
+            c[i] = lib_phas(name.c_str(), t[i], p[i], &ts[i], &ps[i], word) ? phase_code(word) : 0;
+        }
     });
 }
 
@@ -391,16 +386,17 @@ vireo_cli::PhaseChoice shared_choice(const std::optional<std::string>& phase)
 // does not exist (above the critical point, a mixture's temperature, no root).
 py::tuple saturation_states(const std::string& name, const Doubles& T, const Doubles& P)
 {
-    return phase_arrays(T, P, [&name] {
+    return phase_arrays(T, P, [&name](py::ssize_t n, const double* t, const double* p, std::int8_t* c, double* ts,
+                                      double* ps) {
         const vireo_cli::Fluid fluid = shared_fluid(name, nullptr);
-        return [e = vireo_cli::Evaluator(fluid, vireo_cli::PhaseChoice::automatic,
-                                         vireo_cli::select_properties("phase,tsat,psat"))](
-                   double t, double p, std::int8_t& c, double& ts, double& ps) {
-            const auto v = e.at(t, p);
-            c = v[0].text.empty() ? 0 : phase_code(v[0].text);
-            ts = v[1].number ? *v[1].number : NaN;
-            ps = v[2].number ? *v[2].number : NaN;
-        };
+        const vireo_cli::Evaluator e(fluid, vireo_cli::PhaseChoice::automatic,
+                                     vireo_cli::select_properties("phase,tsat,psat"));
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const auto v = e.at(t[i], p[i]);
+            c[i] = v[0].text.empty() ? 0 : phase_code(v[0].text);
+            ts[i] = v[1].number ? *v[1].number : NaN;
+            ps[i] = v[2].number ? *v[2].number : NaN;
+        }
     });
 }
 
