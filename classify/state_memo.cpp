@@ -4,11 +4,11 @@
 #include <cstring>
 
 namespace vireo {
-namespace {
 
-// The general TLS model, as for the status: a library loaded after start-up
-// finds no static TLS left for the initial-exec one.
-thread_local StateMemo* t_activeMemo = nullptr;
+thread_local StateMemo* t_activeStateMemo = nullptr;
+std::atomic<bool> g_stateMemoMade{false};
+
+namespace {
 
 template <class Entry, int N, class Match>
 const Entry* find_entry(const Entry (&entries)[N], int count, Match&& match)
@@ -166,10 +166,13 @@ double StateMemo::mixture_rule(CdvPropertyObject& m, double T, double P, MixingR
     return value;
 }
 
-StateMemo* active_state_memo() noexcept { return t_activeMemo; }
+StateMemoScope::StateMemoScope(StateMemo& memo) noexcept : previous_(t_activeStateMemo)
+{
+    // The thread sees its own store: its look-ups find the memo.
+    if (!g_stateMemoMade.load(std::memory_order_relaxed)) g_stateMemoMade.store(true, std::memory_order_relaxed);
+    t_activeStateMemo = &memo;
+}
 
-StateMemoScope::StateMemoScope(StateMemo& memo) noexcept : previous_(t_activeMemo) { t_activeMemo = &memo; }
-
-StateMemoScope::~StateMemoScope() { t_activeMemo = previous_; }
+StateMemoScope::~StateMemoScope() { t_activeStateMemo = previous_; }
 
 }  // namespace vireo

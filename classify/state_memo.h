@@ -23,6 +23,7 @@
 #ifndef VIREO_CLASSIFY_STATE_MEMO_H
 #define VIREO_CLASSIFY_STATE_MEMO_H
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 
@@ -128,8 +129,17 @@ private:
     MixtureRuleEntry mixtureRule_[kMixtureRules];
 };
 
-// The calling thread's active memo, or null outside a batch state.
-StateMemo* active_state_memo() noexcept;
+// The calling thread's active memo, or null outside a batch state. (The
+// general TLS model, as for the status: a library loaded after start-up
+// finds no static TLS left for the initial-exec one; its look-up is a call,
+// which a process that never makes a batch call is spared: until the first
+// memo is made active on any thread, no thread can have one.)
+extern thread_local StateMemo* t_activeStateMemo;
+extern std::atomic<bool> g_stateMemoMade;
+inline StateMemo* active_state_memo() noexcept
+{
+    return g_stateMemoMade.load(std::memory_order_relaxed) ? t_activeStateMemo : nullptr;
+}
 
 // Makes memo the calling thread's active memo for the life of the scope,
 // and the previous one (none, outside a batch) active again at its end.
