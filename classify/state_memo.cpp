@@ -28,7 +28,7 @@ Entry* next_entry(Entry (&entries)[N], int& count)
 
 bool empty_status()
 {
-    const StatusHead& s = t_statusHead;
+    const StatusHead& s = this_thread_context().status;
     return s.flags == 0 && s.count == 0 && s.dropped == 0;
 }
 
@@ -44,7 +44,7 @@ bool empty_status()
 // notes and flags the computation's own calls would add.
 bool can_raise_again(const CapturedNotes& c)
 {
-    if (t_statusHead.count + c.count > VIREO_STATUS_MAX_NOTES) return false;
+    if (this_thread_context().status.count + c.count > VIREO_STATUS_MAX_NOTES) return false;
     return !(c.notAvailable && status_not_available());
 }
 
@@ -68,7 +68,7 @@ void raise_again(const CapturedNotes& c)
 // one; false when some did not fit.
 bool capture(CapturedNotes& c)
 {
-    const StatusHead& s = t_statusHead;
+    const StatusHead& s = this_thread_context().status;
     if (s.dropped != 0) return false;
     c.count = s.count;
     c.notAvailable = false;
