@@ -34,7 +34,7 @@ BENCHMARK(BM_FloatingPointGuardRestoringFlags);
 void BM_CallScope(benchmark::State& state)
 {
     for (auto _ : state) {
-        vireo::CallScope scope;
+        vireo::CallScope scope(vireo::t_context);
         benchmark::ClobberMemory();
     }
 }
@@ -43,7 +43,7 @@ BENCHMARK(BM_CallScope);
 void BM_ExportGuard(benchmark::State& state)
 {
     for (auto _ : state) {
-        vireo::ExportGuard guard;
+        vireo::ExportGuard guard(vireo::t_context);
         benchmark::ClobberMemory();
     }
 }
@@ -56,7 +56,7 @@ BENCHMARK(BM_ExportGuard);
 template <bool withFloatingPointGuard>
 double molecular_weight_call(const char* name)
 {
-    vireo::CallScope scope;
+    vireo::CallScope scope(vireo::t_context);
     if constexpr (withFloatingPointGuard) {
         vireo::FloatingPointGuard fp;
         CdvPropertyObject* r = vireo::named_record(name);

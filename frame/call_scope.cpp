@@ -13,18 +13,16 @@
 #include "host_services.h"
 
 namespace vireo {
+
+thread_local constinit ThreadContext t_context{};
+
 namespace {
 
 struct ThreadSlot {
     // On a cache line of its own: written by its thread on every call, read
-    // by the teardown only. Odd while the thread is inside an export; raised by one on entry and on
-    // exit, so that a waiter sees a change even when the thread enters again.
+    // by the teardown only.
     alignas(64) std::atomic<std::uint64_t> mark{0};
-    int depth = 0;
-    // The host's message hold of this thread, opened and closed in place.
-    vh_message_hold_state* messages = nullptr;
-    alignas(64) char pad = 0;
-    ThreadState state;
+    alignas(64) ThreadState state;
 };
 
 struct SlotRegistry {
@@ -39,7 +37,9 @@ SlotRegistry& slot_registry()
     return *registry;
 }
 
-// The thread's slot, unregistered and freed when the thread ends.
+// The thread's slot, unregistered and freed when the thread ends; the
+// context then holds none (a call made later in the thread's teardown
+// registers it again).
 struct SlotHolder {
     ThreadSlot* slot = nullptr;
     ~SlotHolder()
@@ -50,59 +50,42 @@ struct SlotHolder {
             std::lock_guard<std::mutex> lock(r.mutex);
             std::erase(r.slots, slot);
         }
+        if (t_context.mark == &slot->mark) {
+            t_context.mark = nullptr;
+            t_context.state = nullptr;
+        }
         delete slot;
+        slot = nullptr;
     }
 };
 
 thread_local SlotHolder t_slot;
 
-ThreadSlot& own_slot()
+}  // namespace
+
+void register_thread(ThreadContext& context)
 {
-    if (!t_slot.slot) {
-        auto slot = std::make_unique<ThreadSlot>();
-        slot->messages = vh_messages_hold();
-        vh_messages_release(slot->messages);
+    auto slot = std::make_unique<ThreadSlot>();
+    vh_message_hold_state* messages = vh_messages_hold();
+    vh_messages_release(messages);
+    {
         SlotRegistry& r = slot_registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         r.slots.push_back(slot.get());
-        t_slot.slot = slot.release();
     }
-    return *t_slot.slot;
+    ThreadSlot* own = slot.release();
+    t_slot.slot = own;
+    context.messages = messages;
+    context.state = &own->state;
+    context.mark = &own->mark;
 }
-
-}  // namespace
-
-CallScope::CallScope()
-{
-    ThreadSlot& s = own_slot();
-    ++s.messages->depth;
-    if (s.depth++ == 0) {
-        // Sequentially consistent, paired with the teardown's withdrawal of
-        // the cache: either this thread then sees no cache, or the teardown
-        // sees this thread inside an export and waits for it.
-        s.mark.store(s.mark.load(std::memory_order_relaxed) + 1, std::memory_order_seq_cst);
-    }
-}
-
-CallScope::~CallScope()
-{
-    ThreadSlot& s = *t_slot.slot;
-    if (--s.depth == 0) s.mark.store(s.mark.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    // The outermost hold of messages with something to deliver closes
-    // through the host, after the thread has left the export.
-    vh_message_hold_state& held = *s.messages;
-    if (held.depth == 1 && held.pending) vh_messages_release(&held);
-    else --held.depth;
-}
-
-ThreadState& thread_state() { return t_slot.slot->state; }
 
 void wait_for_other_calls() noexcept
 {
     SlotRegistry& r = slot_registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     for (ThreadSlot* slot : r.slots) {
-        if (slot == t_slot.slot) continue;
+        if (&slot->mark == t_context.mark) continue;
         const std::uint64_t seen = slot->mark.load(std::memory_order_seq_cst);
         if (!(seen & 1u)) continue;
         while (slot->mark.load(std::memory_order_acquire) == seen) std::this_thread::yield();

@@ -24,6 +24,7 @@ inline constexpr double NOT_AVAILABLE = -0.001;
 // Names, phase words and the stream's primary fluid travel in 128-character
 // buffers; a longer name cannot be a fluid of the data set.
 inline constexpr std::size_t NAME_CAPACITY = 128;
+static_assert(NAME_CAPACITY <= LastRecord::kCapacity);
 
 // A state the correlations can be asked about: a finite temperature above
 // absolute zero and a finite pressure above zero. At 0 K or 0 atm no
@@ -87,21 +88,32 @@ inline double checked_value(const CdvPropertyObject& r, double value)
 
 // Named frame: the record of name with every binding released first (the
 // thread's working copy for a mixture that the mixing rules convert in
-// place). Null when the fluid has no usable record.
-inline CdvPropertyObject* named_record(const char* name)
+// place). Null when the fluid has no usable record. The record the thread's
+// last named call found under the same name is taken without a lookup (the
+// cache keeps its records until the teardown, which forgets it).
+inline CdvPropertyObject* named_record(const char* name, ThreadContext& context)
 {
-    bool fits = false;
-    const std::string_view fluid = bounded_view(name, NAME_CAPACITY, &fits);
-    if (!name || fluid.empty() || !fits) {
-        note_bad_name(name, fluid);
-        return nullptr;
-    }
     CStrList* cache = prop_cache();
-    if (!cache) {
-        note_unusable_record(nullptr, fluid);
-        return nullptr;
+    LastRecord& last = context.state->lastNamed;
+    CdvPropertyObject* r = nullptr;
+    std::string_view fluid;
+    if (cache && name && last.holds(name)) {
+        r = last.record;
+        fluid = std::string_view(last.name, last.length);
+    } else {
+        bool fits = false;
+        fluid = bounded_view(name, NAME_CAPACITY, &fits);
+        if (!name || fluid.empty() || !fits) {
+            note_bad_name(name, fluid);
+            return nullptr;
+        }
+        if (!cache) {
+            note_unusable_record(nullptr, fluid);
+            return nullptr;
+        }
+        r = cached_record(fluid);
+        if (r) last.hold(fluid, r);
     }
-    CdvPropertyObject* r = cached_record(fluid);
     prop_cache_unbind_all(cache);
     if (!usable(r)) {
         note_unusable_record(r, fluid);
@@ -110,6 +122,8 @@ inline CdvPropertyObject* named_record(const char* name)
     note_record_state(*r);
     return callable_record(*r);
 }
+
+inline CdvPropertyObject* named_record(const char* name) { return named_record(name, this_thread_context()); }
 
 // Stream frame: body(record) runs on the record of the stream's primary fluid
 // bound to the stream: the calling thread's working copy of it, which stays
@@ -163,10 +177,10 @@ using StateFunction = double (*)(CdvPropertyObject& record, double T, double P);
 inline double named_phase_property(const char* name, double T, double P, const char* phase,
                                    PhaseDispatch dispatch) noexcept
 {
-    return guarded(NOT_AVAILABLE, [&] {
+    return guarded_in_context(NOT_AVAILABLE, [&](ThreadContext& context) {
         if (!phase) return no_phase_word();
         if (!accepted_state(T, P)) return NOT_AVAILABLE;
-        CdvPropertyObject* r = named_record(name);
+        CdvPropertyObject* r = named_record(name, context);
         return r ? checked_value(*r, usable_value(dispatch(*r, T, P, phase), NOT_AVAILABLE)) : NOT_AVAILABLE;
     });
 }
@@ -188,9 +202,9 @@ inline double stream_phase_property(const CdvStream* stream, double T, double P,
 inline double named_state_property(const char* name, double T, double P, StateFunction function,
                                    double notAvailable = NOT_AVAILABLE) noexcept
 {
-    return guarded(notAvailable, [&] {
+    return guarded_in_context(notAvailable, [&](ThreadContext& context) {
         if (!accepted_state(T, P)) return notAvailable;
-        CdvPropertyObject* r = named_record(name);
+        CdvPropertyObject* r = named_record(name, context);
         return r ? checked_value(*r, usable_value(function(*r, T, P), notAvailable)) : notAvailable;
     });
 }

@@ -70,7 +70,7 @@ private:
 // the held messages go to the host's sink after it, as from the caller.
 class ExportGuard {
 public:
-    ExportGuard() = default;
+    explicit ExportGuard(ThreadContext& context) : call_(context) {}
     ExportGuard(const ExportGuard&) = delete;
     ExportGuard& operator=(const ExportGuard&) = delete;
 
@@ -79,28 +79,38 @@ private:
     FloatingPointGuard fp_;
 };
 
-// Runs body under the guard, with the calling thread's status cleared first;
-// any exception inside gives fallback (and a not-available status).
-// Inlined into each export (the body's closure is then never built).
+// Runs body(context) under the guard, context being the calling thread's
+// (frame/thread_context.h), with its status cleared first; any exception
+// inside gives fallback (and a not-available status). Inlined into each
+// export (the body's closure is then never built).
 template <class Result, class Body>
-[[gnu::always_inline]] inline Result guarded(Result fallback, Body&& body) noexcept
+[[gnu::always_inline]] inline Result guarded_in_context(Result fallback, Body&& body) noexcept
 {
-    status_reset();
+    ThreadContext& context = this_thread_context();
+    context.status = StatusHead{0, 0, 0};
     try {
-        ExportGuard guard;
-        return body();
+        ExportGuard guard(context);
+        return body(context);
     } catch (...) {
         note_not_available(VIREO_REASON_INTERNAL, {});
         return fallback;
     }
 }
 
+// The same for a body that does not need the context.
+template <class Result, class Body>
+[[gnu::always_inline]] inline Result guarded(Result fallback, Body&& body) noexcept
+{
+    return guarded_in_context(fallback, [&](ThreadContext&) { return body(); });
+}
+
 template <class Body>
 [[gnu::always_inline]] inline void guarded_void(Body&& body) noexcept
 {
-    status_reset();
+    ThreadContext& context = this_thread_context();
+    context.status = StatusHead{0, 0, 0};
     try {
-        ExportGuard guard;
+        ExportGuard guard(context);
         body();
     } catch (...) {
         note_not_available(VIREO_REASON_INTERNAL, {});

@@ -17,11 +17,15 @@
 #include "numeric/cubic.h"
 
 namespace vireo {
-namespace {
 
 // The cache: the list that owns the records (changed only under the load
 // lock) and the index every call looks names up in without a lock.
-std::atomic<CStrList*> g_cache{nullptr};
+std::atomic<CStrList*> g_propCache{nullptr};
+// Whether any cached record is on the bound list below.
+std::atomic<bool> g_anyBound{false};
+
+namespace {
+
 RecordIndex g_index;
 
 // Serialises Vireo32_Initialize and Vireo32_Terminate.
@@ -36,7 +40,6 @@ std::uint32_t g_pxpropUserInstance = 0;
 // Cached records bound to a stream by internal code (the frame binds working
 // copies only): an intrusive list through the records, under the load lock.
 CdvPropertyObject* g_boundHead = nullptr;
-std::atomic<bool> g_anyBound{false};
 
 // Names whose records are being built. A composition that names one of them
 // leads back to a mixture under construction.
@@ -156,10 +159,6 @@ std::recursive_mutex& cache_load_lock()
     static std::recursive_mutex lock;
     return lock;
 }
-
-// Sequentially consistent: paired with the inside-an-export mark of
-// CallScope (see frame/call_scope.h).
-CStrList* prop_cache() { return g_cache.load(std::memory_order_seq_cst); }
 
 void pxprop_location(std::uint32_t* userInstance, char* path)
 {
@@ -288,9 +287,9 @@ CdvPropertyObject* cached_record(std::string_view name)
     return prop_cache_find(cache, name);
 }
 
-void prop_cache_unbind_all(CStrList* cache)
+void unbind_every_bound_record(CStrList* cache)
 {
-    if (!cache || !g_anyBound.load(std::memory_order_relaxed)) return;
+    if (!cache) return;
     std::lock_guard<std::recursive_mutex> lock(cache_load_lock());
     CdvPropertyObject* r = g_boundHead;
     while (r) {
@@ -336,7 +335,7 @@ VIREO_EXPORT void Vireo32_Initialize(void)
 {
     guarded_void([] {
         std::lock_guard<std::mutex> lock(g_lifecycle);
-        if (!prop_cache()) g_cache.store(new CStrList, std::memory_order_seq_cst);
+        if (!prop_cache()) g_propCache.store(new CStrList, std::memory_order_seq_cst);
     });
 }
 
@@ -346,7 +345,7 @@ VIREO_EXPORT void Vireo32_Terminate(void)
 {
     guarded_void([] {
         std::lock_guard<std::mutex> lock(g_lifecycle);
-        CStrList* cache = g_cache.exchange(nullptr, std::memory_order_seq_cst);
+        CStrList* cache = g_propCache.exchange(nullptr, std::memory_order_seq_cst);
         if (!cache) return;
         wait_for_other_calls();
         clear_every_thread_state();

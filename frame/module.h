@@ -2,6 +2,7 @@
 #ifndef VIREO_FRAME_MODULE_H
 #define VIREO_FRAME_MODULE_H
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string_view>
@@ -16,7 +17,10 @@ inline constexpr int PXPROP_PATH_CAPACITY = 256;
 // The record cache, null before Vireo32_Initialize and after Vireo32_Terminate.
 // Records are looked up without a lock; a record is loaded, and the cache
 // grows, under the load lock (cache_load_lock), one record at a time.
-CStrList* prop_cache();
+// Sequentially consistent: paired with the inside-an-export mark of
+// CallScope (see frame/call_scope.h).
+extern std::atomic<CStrList*> g_propCache;
+inline CStrList* prop_cache() { return g_propCache.load(std::memory_order_seq_cst); }
 std::recursive_mutex& cache_load_lock();
 
 // Ensures a record for name exists in the cache (loading it on first use).
@@ -29,8 +33,14 @@ void prop_cache_add(CStrList* cache, std::string_view name);
 CdvPropertyObject* prop_cache_pure_twin(CStrList* cache, const char* name);
 // The cached record of name, or null.
 CdvPropertyObject* prop_cache_find(CStrList* cache, std::string_view name);
-// Releases every cached record from any stream binding.
-void prop_cache_unbind_all(CStrList* cache);
+// Releases every cached record from any stream binding (there is rarely
+// one: the frame binds working copies only).
+extern std::atomic<bool> g_anyBound;
+void unbind_every_bound_record(CStrList* cache);
+inline void prop_cache_unbind_all(CStrList* cache)
+{
+    if (cache && g_anyBound.load(std::memory_order_relaxed)) unbind_every_bound_record(cache);
+}
 // Destroys every record and the list.
 void prop_cache_clear(CStrList* cache);
 

@@ -10,8 +10,6 @@
 
 namespace vireo {
 
-thread_local StatusHead t_statusHead;
-
 namespace {
 thread_local vireo_status_note t_statusNotes[VIREO_STATUS_MAX_NOTES];
 }  // namespace
@@ -167,7 +165,7 @@ void add_note(TextSink& out, const vireo_status_note& n)
 
 vireo_status status_snapshot() noexcept
 {
-    const StatusHead& s = t_statusHead;
+    const StatusHead& s = t_context.status;
     vireo_status copy{};
     copy.flags = s.flags;
     copy.count = s.count;
@@ -176,11 +174,11 @@ vireo_status status_snapshot() noexcept
     return copy;
 }
 
-std::uint32_t status_flags() noexcept { return t_statusHead.flags; }
+std::uint32_t status_flags() noexcept { return t_context.status.flags; }
 
 void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& d) noexcept
 {
-    StatusHead& s = t_statusHead;
+    StatusHead& s = t_context.status;
     vireo_status_note* notes = t_statusNotes;
     if (already_noted(s, notes, flag, reason, d)) return;
     s.flags |= flag;
@@ -200,7 +198,7 @@ void status_note(std::uint32_t flag, vireo_reason reason, const NoteDetail& d) n
     n.pr = d.pr;
 }
 
-bool status_not_available() noexcept { return (t_statusHead.flags & VIREO_STATUS_NOT_AVAILABLE) != 0; }
+bool status_not_available() noexcept { return (t_context.status.flags & VIREO_STATUS_NOT_AVAILABLE) != 0; }
 
 void note_not_available(vireo_reason reason, const NoteDetail& detail) noexcept
 {

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "frame/property_record.h"
+#include "frame/thread_context.h"
 #include "vireo32.h"
 
 namespace vireo {
@@ -28,20 +29,11 @@ struct NoteDetail {
     double pr = NO_NUMBER;
 };
 
-// The calling thread's status: its head (flags and counts), cleared by every
-// export, and its notes, touched only when a note is added. Both are
-// zero-initialised without a constructor. (They keep the general TLS model:
-// a library that a host or Python loads later finds no static TLS left for
-// the initial-exec one.)
-struct StatusHead {
-    std::uint32_t flags;
-    std::int32_t count;
-    std::int32_t dropped;
-};
-extern thread_local StatusHead t_statusHead;
-
+// The calling thread's status: its head (flags and counts, in the thread's
+// context block, frame/thread_context.h), cleared by every export, and its
+// notes, touched only when a note is added.
 // Clears the calling thread's status (every export does so on entry).
-inline void status_reset() noexcept { t_statusHead = StatusHead{0, 0, 0}; }
+inline void status_reset() noexcept { t_context.status = StatusHead{0, 0, 0}; }
 // A copy of it, for callers that keep the status of each value of a batch.
 vireo_status status_snapshot() noexcept;
 // Its flags alone.

@@ -48,10 +48,14 @@ inline bool copy_text(char* dst, std::size_t capacity, std::string_view text)
 }
 
 // Phase words: "liquid" and "gas", compared without regard to case. Reads
-// at most a few characters of the caller's text.
+// the caller's text only up to its first character that differs (its
+// terminator differs from every letter), so at most a few characters.
 inline bool is_word(const char* text, std::string_view word)
 {
-    return text && iequals(bounded_view(text, word.size() + 1), word);
+    if (!text) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (ascii_lower(text[i]) != ascii_lower(word[i])) return false;
+    return text[word.size()] == '\0';
 }
 
 }  // namespace vireo

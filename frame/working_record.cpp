@@ -222,7 +222,7 @@ CdvPropertyObject* bind(StreamView& v, CdvPropertyObject& source, const CdvValue
 
 }  // namespace
 
-CdvPropertyObject* callable_record(CdvPropertyObject& r)
+CdvPropertyObject* mixture_callable_record(CdvPropertyObject& r)
 {
     if (!converts_in_place(r)) return &r;
     ThreadState& ts = thread_state();
@@ -299,6 +299,7 @@ void clear_thread_state(ThreadState& state) noexcept
         std::destroy_at(&m);
         std::construct_at(&m);
     }
+    state.lastNamed = LastRecord{};
 }
 
 }  // namespace vireo

@@ -18,8 +18,10 @@
 #define VIREO_FRAME_WORKING_RECORD_H
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "frame/property_record.h"
 
@@ -58,18 +60,51 @@ struct MixtureCopy {
     std::uint64_t lastUse = 0;
 };
 
+// The last name a named call of the thread found a record for, and that
+// record: the next call with the same name skips the index lookup. Records
+// stay in the cache until the teardown, which clears every thread's state.
+struct LastRecord {
+    static constexpr std::size_t kCapacity = 128;
+    CdvPropertyObject* record = nullptr;
+    std::size_t length = 0;
+    char name[kCapacity] = {};
+
+    // Whether name (a terminated text) is the one held. Reads name only up to
+    // its first byte that differs, so never past its terminator.
+    bool holds(const char* given) const noexcept
+    {
+        if (!record) return false;
+        for (std::size_t i = 0; i <= length; ++i)
+            if (given[i] != name[i]) return false;
+        return true;
+    }
+    void hold(std::string_view given, CdvPropertyObject* r) noexcept
+    {
+        if (given.size() >= kCapacity) return;
+        std::memcpy(name, given.data(), given.size());
+        name[given.size()] = '\0';
+        length = given.size();
+        record = r;
+    }
+};
+
 struct ThreadState {
     static constexpr int kViews = 8;
     static constexpr int kMixtures = 4;
     StreamView views[kViews];
     MixtureCopy mixtures[kMixtures];
     std::uint64_t clock = 0;
+    LastRecord lastNamed;
 };
 
 // Named frame: the record the correlations run on for the cached record r:
 // r itself, or the thread's copy of a mixture whose basis is not "mole".
 // Null when a copy is needed and cannot be made.
-CdvPropertyObject* callable_record(CdvPropertyObject& r);
+CdvPropertyObject* mixture_callable_record(CdvPropertyObject& r);
+inline CdvPropertyObject* callable_record(CdvPropertyObject& r)
+{
+    return r.isMixture ? mixture_callable_record(r) : &r;
+}
 
 // Stream frame: the thread's copy of source bound to stream, its composition
 // loaded (or reused while unchanged). Null when it cannot be made.

@@ -149,6 +149,23 @@ TEST(Location, CallBeforeLocatingCachesAnInvalidRecordUntilTerminate)
     vh_settings_reload();
 }
 
+// A named call takes the record the thread's last named call found under the
+// same name: a name that only begins like it, or goes on past it, gets its
+// own, and so does the same name after a teardown and another data set.
+TEST(Lifecycle, NamedCallsGetTheRecordOfTheirOwnNameAndDataSet)
+{
+    use_data_set("frame");
+    struct Case { const char* name; double mw; } cases[] = {
+        {"Alpha", 10.0}, {"Alpha", 10.0}, {"Alph", -0.001}, {"Alpha", 10.0}, {"AlphaX", -0.001}, {"Alpha", 10.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lib_mw(c.name), c.mw) << c.name;
+    use_data_set("check");
+    EXPECT_EQ(lib_mw("Alpha"), 30.0);
+    Vireo32_Terminate();
+    EXPECT_EQ(lib_mw("Alpha"), -0.001);
+    vh_settings_reload();
+}
+
 // ---- records ----
 
 TEST_F(Frame, RecordCopiesConstantsAndTexts)
