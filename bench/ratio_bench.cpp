@@ -2,7 +2,8 @@
 // of its two calls, so that both halves see the same machine load:
 //
 //   - a pure liquid density with the phase found first (what the command and
-//     the Python package do with no phase word) against the phase given;
+//     the Python package do with no phase word) against the phase given,
+//     through the exports and through the command's evaluation of a row;
 //   - a stream against the same composition as a data-set mixture;
 //   - a 25-member against a 5-member gas mixture's viscosity and conductivity;
 //   - every named pure call against its formulas alone, on the record the
@@ -28,6 +29,7 @@
 #include "correlations/vaporization.h"
 #include "correlations/viscosity.h"
 #include "frame/module.h"
+#include "properties.h"
 #include "vireo32.h"
 #include "vireohost.h"
 
@@ -129,6 +131,31 @@ void BM_Ratio_LiquidDensity_ArrayCall_PhaseFound_vs_Given(benchmark::State& stat
     Vireo32_Terminate();
 }
 BENCHMARK(BM_Ratio_LiquidDensity_ArrayCall_PhaseFound_vs_Given);
+
+// The same through the evaluation behind the command's rows (vireo props,
+// table, sweeps): one density per row, and a whole row of every property.
+double command_row(const vireo_cli::Evaluator& e, double T, double P)
+{
+    double sum = 0.0;
+    for (const vireo_cli::Value& v : e.at(T, P))
+        if (v.number) sum += *v.number;
+    return sum;
+}
+
+void command_rows(benchmark::State& state, const char* properties)
+{
+    vireo_bench::start_on_bundled_data_set();
+    vireo_cli::Fluid fluid;
+    fluid.name = "n-Hexane";
+    const auto selected = vireo_cli::select_properties(properties);
+    const vireo_cli::Evaluator found(fluid, vireo_cli::PhaseChoice::automatic, selected);
+    const vireo_cli::Evaluator given(fluid, vireo_cli::PhaseChoice::liquid, selected);
+    ratio(
+        state, 1.3, [&] { return command_row(found, 300.0, 5.0); }, [&] { return command_row(given, 300.0, 5.0); });
+    Vireo32_Terminate();
+}
+BENCHMARK_CAPTURE(command_rows, BM_Ratio_CommandRow_LiquidDensity_PhaseFound_vs_Given, "den");
+BENCHMARK_CAPTURE(command_rows, BM_Ratio_CommandRow_EveryProperty_PhaseFound_vs_Given, "");
 
 // ---- stream against data-set mixture ----
 

@@ -1,6 +1,8 @@
 #include "properties.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -91,7 +93,68 @@ constexpr RangeSlots kRangeSlots[] = {
     {"lat", "", Holder::own, "HvapTMin", "HvapTMax"},
 };
 
+// The state export's property of each key, and where a stream's value comes
+// from: its own export (the stream forms), or its primary fluid's.
+struct StateKey {
+    std::string_view key;
+    vireo_property property;
+    bool stream_form;
+};
+constexpr StateKey kStateKeys[] = {
+    {"tsat", VIREO_TSAT, false},   {"psat", VIREO_PSAT, false},        {"mw", VIREO_MW, true},
+    {"den", VIREO_DENSITY, true},  {"z", VIREO_Z, false},              {"cp", VIREO_CP, true},
+    {"cpcv", VIREO_CP_CV, false},  {"vis", VIREO_VISCOSITY, true},     {"cond", VIREO_CONDUCTIVITY, true},
+    {"st", VIREO_SURFACE_TENSION, true}, {"hvap", VIREO_HVAP, false}, {"lat", VIREO_LATENT_HEAT, false},
+};
+const StateKey* state_key(std::string_view key)
+{
+    for (const auto& k : kStateKeys)
+        if (k.key == key) return &k;
+    return nullptr;
+}
+
+// The properties evaluated with a phase word; the state export adds the
+// phase test's flags to theirs when it found the word.
+constexpr std::uint32_t kWithPhaseWord = VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_Z) | VIREO_SELECT(VIREO_CP) |
+                                         VIREO_SELECT(VIREO_VISCOSITY) | VIREO_SELECT(VIREO_CONDUCTIVITY) |
+                                         VIREO_SELECT(VIREO_SURFACE_TENSION);
+
+bool from_phase_test(std::string_view key) { return key == "phase" || key == "tsat" || key == "psat"; }
+
 }  // namespace
+
+// The values of one state as the state calls gave them, by property, and
+// the phase test's outcome. A value counts only where its status is plain:
+// the state export gives flags but not the notes behind them.
+struct Evaluator::Row {
+    bool usable = false;      // every call had a usable record and state
+    bool test_plain = false;  // the phase test ran and flagged nothing
+    PhaseResult state;        // its outcome (notes none: it had none)
+    double value[VIREO_PROPERTY_COUNT] = {};
+    std::uint32_t status[VIREO_PROPERTY_COUNT] = {};
+    std::uint32_t computed = 0;
+
+    void take(const vireo_state_values& out, std::uint32_t select)
+    {
+        for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+            if (select & out.computed & VIREO_SELECT(p)) {
+                value[p] = out.value[p];
+                status[p] = out.status[p];
+                computed |= VIREO_SELECT(p);
+            }
+    }
+    std::uint32_t flagged(std::uint32_t select) const
+    {
+        std::uint32_t bits = 0;
+        for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p)
+            if ((select & VIREO_SELECT(p)) && status[p] != 0) bits |= VIREO_SELECT(p);
+        return bits;
+    }
+    const double* plain(vireo_property p) const
+    {
+        return usable && (computed & VIREO_SELECT(p)) && status[p] == 0 ? &value[p] : nullptr;
+    }
+};
 
 const std::vector<PropertyInfo>& property_catalogue()
 {
@@ -154,6 +217,22 @@ PhaseChoice parse_phase_choice(const std::string& text)
     throw UsageError(fmt::format("--phase: '{}' is not auto, liquid or gas", text));
 }
 
+namespace {
+
+// Whether the phase test's export notes nothing of the record itself: beyond
+// the critical pressure it reads only the critical point, so a note there is
+// one of the record (a constant it lacks, a member missing, fractions that do
+// not sum to 1), which the state export's phase test, reading the record as
+// it stands, does not repeat.
+bool phase_test_notes_nothing_of_record(const std::string& name)
+{
+    double tc = 0, pc = 0;
+    char phase[128] = {};
+    return lib_phas(name.c_str(), 1.0, 1e30, &tc, &pc, phase) && vireo_status_flags() == 0;
+}
+
+}  // namespace
+
 CriticalPoint critical_point(const std::string& name)
 {
     double tc = 0, pc = 0;
@@ -171,6 +250,27 @@ Evaluator::Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const Pr
     solid_ = lib_comp_resolve_to_zak_fluid(fluid.name.c_str(), fluid_class) && std::string(fluid_class) == "Solid";
     critical_ = critical_point(fluid.name);
     for (const PropertyInfo* p : properties_) needs_tsat_ = needs_tsat_ || p->key == "tsat";
+    // Every value but the molecular weight reads the phase when it is to be
+    // found (a phase-dependent label or note, or "the phase is not known");
+    // the saturation values and the phase word read the phase test always.
+    // Psat asked of the state call makes it run the test and carries the
+    // test's flags.
+    bool reads_phase = false, reads_test = false;
+    for (const PropertyInfo* p : properties_) {
+        reads_phase = reads_phase || p->key != "mw";
+        reads_test = reads_test || from_phase_test(p->key);
+        const StateKey* k = state_key(p->key);
+        if (!k) continue;
+        if (fluid.is_stream() && k->stream_form) {
+            stream_select_ |= VIREO_SELECT(k->property);
+            stream_needs_word_ = stream_needs_word_ || (kWithPhaseWord & VIREO_SELECT(k->property));
+        } else {
+            name_select_ |= VIREO_SELECT(k->property);
+        }
+    }
+    needs_test_ = reads_test || (choice_ == PhaseChoice::automatic && reads_phase);
+    if (needs_test_) name_select_ |= VIREO_SELECT(VIREO_PSAT);
+    batched_ = critical_.Tc.has_value() && phase_test_notes_nothing_of_record(fluid.name);
     load_ranges();
     if (!fluid.adjusted.empty()) add_input_note(VIREO_STATUS_INPUT_ADJUSTED, "input adjusted: " + fluid.adjusted);
 }
@@ -215,19 +315,98 @@ void Evaluator::add_input_note(std::uint32_t flag, std::string note)
     input_notes_.push_back(std::move(note));
 }
 
+Value Evaluator::finished(Value v) const
+{
+    if (v.number && !std::isfinite(*v.number)) v = not_available("not a finite number");
+    v.flags |= input_flags_;
+    v.notes.insert(v.notes.end(), input_notes_.begin(), input_notes_.end());
+    return v;
+}
+
 std::vector<Value> Evaluator::at(double T, double P) const
+{
+    const Row row = batched_ ? state_row(T, P) : Row{};
+    if (!row.usable) return at_one_export_each(T, P);
+    // The phase test through its own export, for the values whose flags the
+    // state call gave without their notes; run once, when one needs it.
+    std::optional<PhaseResult> own_test;
+    const auto tested = [&]() -> const PhaseResult& {
+        if (!own_test) own_test = phase_at(T, P);
+        return *own_test;
+    };
+    std::vector<Value> values;
+    values.reserve(properties_.size());
+    for (const PropertyInfo* p : properties_) {
+        const std::string_view key = p->key;
+        if (from_phase_test(key)) {
+            // The state call's phase word is the one given, when one is.
+            const bool plain = row.test_plain && (key != "phase" || choice_ == PhaseChoice::automatic) &&
+                               (key != "tsat" || row.plain(VIREO_TSAT));
+            values.push_back(finished(value_of(key, T, P, plain ? row.state : tested(), nullptr)));
+        } else {
+            values.push_back(finished(value_of(key, T, P, row.state, row.plain(state_key(key)->property))));
+        }
+    }
+    return values;
+}
+
+std::vector<Value> Evaluator::at_one_export_each(double T, double P) const
 {
     const PhaseResult state = phase_at(T, P);
     std::vector<Value> values;
     values.reserve(properties_.size());
-    for (const PropertyInfo* p : properties_) {
-        Value v = value_of(p->key, T, P, state);
-        if (v.number && !std::isfinite(*v.number)) v = not_available("not a finite number");
-        v.flags |= input_flags_;
-        v.notes.insert(v.notes.end(), input_notes_.begin(), input_notes_.end());
-        values.push_back(std::move(v));
-    }
+    for (const PropertyInfo* p : properties_) values.push_back(finished(value_of(p->key, T, P, state, nullptr)));
     return values;
+}
+
+const char* Evaluator::given_word() const
+{
+    switch (choice_) {
+        case PhaseChoice::liquid: return "liquid";
+        case PhaseChoice::gas: return "gas";
+        case PhaseChoice::automatic: break;
+    }
+    return nullptr;
+}
+
+// The state calls of one state: the properties of the fluid's name (with the
+// phase test, when it is needed), then a stream's own with the phase word
+// given or found. The phase word and its test's outcome are those of the
+// phase test's own export (the same test on the same record); when the
+// phase was found and the test flagged anything, the values evaluated with
+// its word carry its flags as well as their own, and are asked once more
+// with the word given, which leaves their own.
+Evaluator::Row Evaluator::state_row(double T, double P) const
+{
+    Row row;
+    const char* given = given_word();
+    const char* name = fluid_.name.c_str();
+    vireo_state_values out{};
+    if (name_select_) {
+        if (!vireo_state_for_phase(name, T, P, given, name_select_, &out)) return row;
+        row.take(out, name_select_);
+        if (needs_test_) {
+            row.state.ok = out.phase_result != 0;
+            row.state.word = out.phase;
+            row.state.tsat = out.value[VIREO_TSAT];
+            row.state.psat = out.value[VIREO_PSAT];
+            row.test_plain = out.status[VIREO_PSAT] == 0;
+        }
+    }
+    const char* word = given ? given : row.state.ok ? row.state.word.c_str() : nullptr;
+    if (!given && word) {
+        if (const std::uint32_t again = row.flagged(name_select_ & kWithPhaseWord)) {
+            vireo_state_values own{};
+            if (vireo_state_for_phase(name, T, P, word, again, &own)) row.take(own, again);
+        }
+    }
+    if (stream_select_ && (word || !stream_needs_word_)) {
+        vireo_state_values own{};
+        if (!vireo_state_for_stream(fluid_.stream, T, P, word ? word : "", stream_select_, &own)) return row;
+        row.take(own, stream_select_);
+    }
+    row.usable = true;
+    return row;
 }
 
 Evaluator::PhaseResult Evaluator::phase_at(double T, double P) const
@@ -327,18 +506,26 @@ Value Evaluator::saturation_value(std::string_view key, double T, double P, cons
     return v;
 }
 
-Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseResult& state) const
+Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseResult& state,
+                          const double* known) const
 {
     const char* name = fluid_.name.c_str();
-    if (key == "phase" || key == "tsat" || key == "psat") {
+    // The number and its status: the state call's, plain, or its export's.
+    const auto asked = [&](auto&& ask) {
+        if (known) return std::pair<double, LibraryStatus>(*known, LibraryStatus{});
+        const double v = ask();
+        return std::pair<double, LibraryStatus>(v, library_status());
+    };
+    if (from_phase_test(key)) {
         Value v = with_status(saturation_value(key, T, P, state), {state.flags, state.notes});
         if (key == "psat" && v.number) v.range = stored_range("psat", "");
         return v;
     }
     if (key == "mw") {
-        const double v = fluid_.is_stream() ? lib_mw_for_stream(fluid_.stream) : lib_mw(name);
+        const auto [v, status] =
+            asked([&] { return fluid_.is_stream() ? lib_mw_for_stream(fluid_.stream) : lib_mw(name); });
         return with_status(is_sentinel(v, kNotAvailable) || !(v > 0) ? not_available("no molecular weight") : number(v),
-                           library_status());
+                           status);
     }
     // The phase whose properties are asked: the one chosen, or lib_phas's.
     std::string phase;
@@ -351,8 +538,7 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
             break;
     }
     if (key == "cpcv") {
-        const double v = lib_sp_heat_ratio(name, T, P);
-        const LibraryStatus status = library_status();
+        const auto [v, status] = asked([&] { return lib_sp_heat_ratio(name, T, P); });
         if (v == 0 || is_sentinel(v, kNotAvailable))
             return with_status(not_available(solid_ ? "a solid has no fluid properties"
                                                     : "the gas heat capacity is not available or does not exceed R/M"),
@@ -369,8 +555,7 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
         return value;
     }
     if (key == "hvap") {
-        const double v = lib_hvap(name, T, P);
-        const LibraryStatus status = library_status();
+        const auto [v, status] = asked([&] { return lib_hvap(name, T, P); });
         if (is_sentinel(v, kNotAvailable)) return with_status(not_available("no heat-of-vaporization data"), status);
         Value value = with_status(primary_only(v), status);
         value.range = stored_range("hvap", "");
@@ -378,33 +563,37 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
         return value;
     }
     if (key == "lat") {
-        const double v = lib_lat(name, T, P);
-        const LibraryStatus status = library_status();
+        const auto [v, status] = asked([&] { return lib_lat(name, T, P); });
         if (is_sentinel(v, kLatentHeatNotAvailable) || is_sentinel(v, kNotAvailable))
             return with_status(not_available("the heat of vaporization is not available"), status);
         Value value = with_status(primary_only(v), status);
         value.range = stored_range("lat", "");
         return value;
     }
-    Value v = per_phase(key, T, P, phase);
+    Value v = per_phase(key, T, P, phase, known);
     if (v.number) v.range = stored_range(key, phase);
     return v;
 }
 
-Value Evaluator::per_phase(std::string_view key, double T, double P, const std::string& phase) const
+Value Evaluator::per_phase(std::string_view key, double T, double P, const std::string& phase,
+                           const double* known) const
 {
     const char* name = fluid_.name.c_str();
     const char* word = phase.c_str();
     CdvStream* s = fluid_.stream;
     double v = kNotAvailable;
-    if (key == "den") v = s ? lib_den_for_stream(s, T, P, word) : lib_den_for_phase(name, T, P, word);
-    else if (key == "cp") v = s ? lib_cp_for_stream(s, T, P, word) : lib_cp_for_phase(name, T, P, word);
-    else if (key == "vis") v = s ? lib_vis_for_stream(s, T, P, word) : lib_vis_for_phase(name, T, P, word);
-    else if (key == "cond") v = s ? lib_cond_for_stream(s, T, P, word) : lib_cond_for_phase(name, T, P, word);
-    else if (key == "st") v = s ? lib_st_for_stream(s, T, P, word) : lib_st_for_phase(name, T, P, word);
-    else if (key == "z") v = lib_z_for_phase(name, T, P, word);
-    const LibraryStatus status = library_status();
-
+    LibraryStatus status;
+    if (known) {
+        v = *known;
+    } else {
+        if (key == "den") v = s ? lib_den_for_stream(s, T, P, word) : lib_den_for_phase(name, T, P, word);
+        else if (key == "cp") v = s ? lib_cp_for_stream(s, T, P, word) : lib_cp_for_phase(name, T, P, word);
+        else if (key == "vis") v = s ? lib_vis_for_stream(s, T, P, word) : lib_vis_for_phase(name, T, P, word);
+        else if (key == "cond") v = s ? lib_cond_for_stream(s, T, P, word) : lib_cond_for_phase(name, T, P, word);
+        else if (key == "st") v = s ? lib_st_for_stream(s, T, P, word) : lib_st_for_phase(name, T, P, word);
+        else if (key == "z") v = lib_z_for_phase(name, T, P, word);
+        status = library_status();
+    }
     if (key == "z" && is_sentinel(v, kNoCompressibilityRoot))
         return with_status(not_available("no positive root of the equation of state"), status);
     const bool sentinel = is_sentinel(v, kNotAvailable) ||

@@ -65,7 +65,11 @@ struct CriticalPoint {
 };
 CriticalPoint critical_point(const std::string& name);
 
-// Evaluates properties of a fluid at states (T in K, P in atm).
+// Evaluates properties of a fluid at states (T in K, P in atm): each state in
+// one call of the library's state export (two for a stream: its primary
+// fluid's and its own), which decides the phase once and gives each value its
+// status flags. A value that carries flags is asked again of its own export,
+// whose status has the notes that say why.
 class Evaluator {
 public:
     Evaluator(const Fluid& fluid, PhaseChoice phase, std::vector<const PropertyInfo*> properties);
@@ -74,6 +78,9 @@ public:
     void add_input_note(std::uint32_t flag, std::string note);
     // One value per selected property, in selection order.
     std::vector<Value> at(double T, double P) const;
+    // The same values asked of one export each: the phase test, then every
+    // property's own export. at() gives these, to the bit and note for note.
+    std::vector<Value> at_one_export_each(double T, double P) const;
     const std::vector<const PropertyInfo*>& properties() const { return properties_; }
     const Fluid& fluid() const { return fluid_; }
     PhaseChoice choice() const { return choice_; }
@@ -95,10 +102,17 @@ private:
         std::uint32_t flags = 0;
         std::vector<std::string> notes;
     };
+    // What the state calls gave for one state.
+    struct Row;
     PhaseResult phase_at(double T, double P) const;
-    Value value_of(std::string_view key, double T, double P, const PhaseResult& state) const;
+    Row state_row(double T, double P) const;
+    const char* given_word() const;
+    // A property's value; `known` the number the state call gave with no
+    // flags, null to ask the property's own export.
+    Value value_of(std::string_view key, double T, double P, const PhaseResult& state, const double* known) const;
+    Value finished(Value v) const;
     Value saturation_value(std::string_view key, double T, double P, const PhaseResult& state) const;
-    Value per_phase(std::string_view key, double T, double P, const std::string& phase) const;
+    Value per_phase(std::string_view key, double T, double P, const std::string& phase, const double* known) const;
     std::string liquid_reason(double T, const std::string& phase) const;
     Value primary_only(double v) const;
     void load_ranges();
@@ -109,6 +123,17 @@ private:
     bool mixture_ = false;
     bool solid_ = false;
     bool needs_tsat_ = false;
+    // The state calls: which properties are asked of the fluid's name and
+    // which of the stream (the stream forms), whether the phase test runs,
+    // and whether the state calls serve this fluid at all: not when the
+    // phase test's own export refuses the record or notes something of it
+    // (a constant it lacks, a member missing), which the state export's
+    // test does not; such a fluid is evaluated one export each.
+    std::uint32_t name_select_ = 0;
+    std::uint32_t stream_select_ = 0;
+    bool stream_needs_word_ = false;
+    bool needs_test_ = false;
+    bool batched_ = false;
     CriticalPoint critical_;
     std::uint32_t input_flags_ = 0;
     std::vector<std::string> input_notes_;

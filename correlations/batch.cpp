@@ -263,7 +263,10 @@ void evaluate_range(CdvPropertyObject* r, vireo_property p, const char* phase, c
 }
 
 // States are handed out in blocks, so that threads that meet slower states
-// (saturation solves) do not hold the others up.
+// (saturation solves) do not hold the others up. The calling thread keeps
+// the last block for itself and computes it after every other block it
+// takes, so that its status afterwards is that of the last state, as with
+// one thread.
 constexpr std::size_t kBlock = 2048;
 constexpr int kMaxThreads = 256;
 
@@ -280,10 +283,13 @@ int array_call(const Target& target, vireo_property p, const char* phase, const 
         evaluate_range(own, p, phase, T, P, out, status, 0, n, frameFlags);
         return own ? 1 : 0;
     }
+    const std::size_t last = blocks - 1;
+    auto range = [&](CdvPropertyObject* r, std::size_t b) {
+        evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock), frameFlags);
+    };
     std::atomic<std::size_t> next{0};
     auto run = [&](CdvPropertyObject* r) {
-        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;)
-            evaluate_range(r, p, phase, T, P, out, status, b * kBlock, std::min(n, (b + 1) * kBlock), frameFlags);
+        for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < last;) range(r, b);
     };
     std::vector<std::thread> pool;
     pool.reserve(static_cast<std::size_t>(workers - 1));
@@ -299,6 +305,7 @@ int array_call(const Target& target, vireo_property p, const char* phase, const 
         // the blocks.
     }
     run(own);
+    range(own, last);
     for (std::thread& t : pool) t.join();
     return 1;
 }

@@ -201,16 +201,60 @@ vireo_property array_property(int property)
     }
 }
 
-// Blocks of states handed out to the threads of an array call (each block one
-// call of the library's array export on one thread), so that threads that
-// meet slower states (saturation solves) do not hold the others up.
-constexpr std::size_t kBlock = 2048;
+// The states [0, end) of an array call, handed out to the threads in blocks
+// (each block one call of the library's array export on one thread), so that
+// threads that meet slower states (saturation solves) or run on a busier
+// core do not hold the others up. Blocks are kBlock states while many are
+// left and shrink towards kMinBlock near the end, so that the threads run
+// out of work close together.
+class BlockQueue {
+public:
+    static constexpr std::size_t kBlock = 2048;
+    static constexpr std::size_t kMinBlock = 256;
+
+    BlockQueue(std::size_t end, std::size_t workers)
+        : end_(end), share_(kBlocksPerThreadLeft * std::max<std::size_t>(workers, 1))
+    {
+    }
+
+    // The next block [begin, end); false when every state has been handed out.
+    bool take(std::size_t& begin, std::size_t& end)
+    {
+        const std::size_t seen = next_.load(std::memory_order_relaxed);
+        const std::size_t left = end_ > seen ? end_ - seen : 0;
+        const std::size_t size = std::clamp(left / share_, kMinBlock, kBlock);
+        begin = next_.fetch_add(size, std::memory_order_relaxed);
+        if (begin >= end_) return false;
+        end = std::min(end_, begin + size);
+        return true;
+    }
+
+private:
+    // Near the end, each thread's block is about 1/4 of its share of what is left.
+    static constexpr std::size_t kBlocksPerThreadLeft = 4;
+    // The counter every thread writes, on a cache line of its own.
+    alignas(64) std::atomic<std::size_t> next_{0};
+    alignas(64) const std::size_t end_;
+    const std::size_t share_;
+};
+
+// The threads an array call of n states starts beside the calling one: up
+// to threads - 1, and no more than there are full blocks for them.
+std::size_t helper_threads(std::size_t n, int threads)
+{
+    const std::size_t blocks = (n + BlockQueue::kBlock - 1) / BlockQueue::kBlock;
+    const auto asked = static_cast<std::size_t>(std::max(threads, 1));
+    return std::min(asked, blocks > 1 ? blocks - 1 : 1) - 1;
+}
 
 // out over the states, without the GIL: fill(T, P, n, out, flags) computes a
-// block on the calling thread, marked there as well, so that nothing but the
-// outputs' first touch is left serial. Up to `threads` threads share the
-// blocks; the calling thread computes the last block last, so that the
-// status it is left with is that of the last state, whatever the count.
+// block on the calling thread, marked there as well, so that nothing is left
+// serial. Every block writes each of its states' three outputs, so the fresh
+// outputs' pages are first touched by the threads that compute them (their
+// page faults taken in parallel, not one after another before the threads
+// start). Up to `threads` threads share the blocks; the calling thread
+// computes the last kMinBlock states last, so that the status it is left
+// with is that of the last state, whatever the count.
 template <class Fill>
 py::tuple over_arrays(const States& s, const Marking& marking, int threads, Fill fill)
 {
@@ -221,39 +265,32 @@ py::tuple over_arrays(const States& s, const Marking& marking, int threads, Fill
     const std::size_t n = s.n;
     {
         py::gil_scoped_release release;
-        // The fresh outputs' pages are touched here, once: threads that
-        // each fault in pages of one new mapping wait for each other.
-        std::fill(o, o + n, 0.0);
-        std::fill(f, f + n, 0u);
-        std::fill(m, m + n, false);
-        const std::size_t blocks = (n + kBlock - 1) / kBlock;
-        auto block = [&](std::size_t b, std::vector<double>& tb, std::vector<double>& pb) {
-            const std::size_t begin = b * kBlock;
-            const std::size_t end = std::min(n, begin + kBlock);
+        auto block = [&](std::size_t begin, std::size_t end, std::vector<double>& tb, std::vector<double>& pb) {
             fill(s.tWhole ? tb.data() : s.t + begin, s.pWhole ? pb.data() : s.p + begin, end - begin, o + begin,
                  f + begin);
             mark_range(o, f, m, begin, end, marking);
         };
-        std::atomic<std::size_t> next{0};
-        const std::size_t shared = blocks ? blocks - 1 : 0;
+        const std::size_t lastBegin = n - std::min(n, BlockQueue::kMinBlock);
+        const std::size_t helpers = helper_threads(n, threads);
+        BlockQueue queue(lastBegin, helpers + 1);
         auto run = [&] {
             // A number broadcast whole is spread over one block here.
-            std::vector<double> tb(s.tWhole ? kBlock : 0, s.tWhole ? s.t[0] : 0.0);
-            std::vector<double> pb(s.pWhole ? kBlock : 0, s.pWhole ? s.p[0] : 0.0);
-            for (std::size_t b; (b = next.fetch_add(1, std::memory_order_relaxed)) < shared;) block(b, tb, pb);
+            std::vector<double> tb(s.tWhole ? BlockQueue::kBlock : 0, s.tWhole ? s.t[0] : 0.0);
+            std::vector<double> pb(s.pWhole ? BlockQueue::kBlock : 0, s.pWhole ? s.p[0] : 0.0);
+            for (std::size_t begin, end; queue.take(begin, end);) block(begin, end, tb, pb);
             return std::make_pair(std::move(tb), std::move(pb));
         };
-        const auto workers = static_cast<std::size_t>(std::max(threads, 1));
         std::vector<std::thread> pool;
         try {
-            for (std::size_t w = 1; w < std::min(workers, shared); ++w) pool.emplace_back([&] { run(); });
+            pool.reserve(helpers);
+            for (std::size_t w = 0; w < helpers; ++w) pool.emplace_back([&] { run(); });
         } catch (const std::exception&) {
             // Fewer threads than asked for: the ones started and this one
             // share the blocks.
         }
         auto [tb, pb] = run();
+        if (lastBegin < n) block(lastBegin, n, tb, pb);
         for (std::thread& t : pool) t.join();
-        if (blocks) block(blocks - 1, tb, pb);
     }
     return outputs.tuple();
 }

@@ -272,6 +272,29 @@ TEST_F(Batch, ArraysGiveTheSingleValuesWithAnyThreadCount)
     }
 }
 
+// The calling thread is left with the last state's status whatever the
+// thread count: here a refused temperature, whose note names it.
+TEST_F(Batch, ArraysLeaveTheLastStatesStatusWithAnyThreadCount)
+{
+    const std::size_t n = 40000;
+    std::vector<double> T(n), P(n, 1.0), out(n);
+    for (std::size_t i = 0; i < n; ++i) T[i] = 280.0 + 90.0 * static_cast<double>(i) / n;
+    T[n - 1] = -7.25;
+    char expected[1024] = "";
+    ASSERT_EQ(vireo_array_for_phase("Water", VIREO_DENSITY, "liquid", T.data(), P.data(), n, out.data(), nullptr, 1), 1);
+    vireo_status_text(expected, sizeof expected);
+    ASSERT_NE(std::string(expected).find("-7.25"), std::string::npos) << expected;
+    for (int threads : {2, 8, 16})
+        for (int round = 0; round < 5; ++round) {
+            char text[1024] = "";
+            ASSERT_EQ(vireo_array_for_phase("Water", VIREO_DENSITY, "liquid", T.data(), P.data(), n, out.data(),
+                                            nullptr, threads),
+                      1);
+            vireo_status_text(text, sizeof text);
+            EXPECT_STREQ(text, expected) << threads << " threads";
+        }
+}
+
 TEST_F(Batch, RefusedInput)
 {
     vireo_state_values v;
