@@ -139,6 +139,18 @@ void StateMemo::remember_mixture_z(const CdvPropertyObject& m, double T, double 
     e->Z = Z;
 }
 
+StateMemo::MemberTerms* StateMemo::member_terms(const CdvPropertyObject& r, double T)
+{
+    const RecordState key = RecordState::of(r, T, 0.0);
+    for (int i = 0; i < memberTermsCount_; ++i)
+        if (memberTerms_[i].key == key) return &memberTerms_[i].terms;
+    MemberTermsEntry* e = next_entry(memberTerms_, memberTermsCount_);
+    if (!e) return nullptr;
+    e->key = key;
+    e->terms = MemberTerms{0.0, 0.0, 0.0, 0.0, false, false, false, false};
+    return &e->terms;
+}
+
 double StateMemo::mixture_rule(CdvPropertyObject& m, double T, double P, MixingRule rule, Computation compute)
 {
     const RecordState key = RecordState::of(m, T, P);

@@ -86,6 +86,15 @@ public:
     const double* mixture_z(const CdvPropertyObject& m, double T, double P) const;
     void remember_mixture_z(const CdvPropertyObject& m, double T, double P, double Z);
 
+    // Terms of a component's constants, and of T, that several mixing
+    // rules take for their members (each computed by its first user; see
+    // correlations/member_terms.h). Null when the table is full.
+    struct MemberTerms {
+        double pcBar, rootTc, fourthRootM, rootTr;
+        bool hasPcBar, hasRootTc, hasFourthRootM, hasRootTr;
+    };
+    MemberTerms* member_terms(const CdvPropertyObject& r, double T);
+
     // A mixing rule's value for m at (T, P): compute(m, T, P) once, with the
     // notes it raised raised again on each later use. A value whose notes
     // could not be raised again exactly (state_memo.cpp, can_raise_again)
@@ -99,6 +108,7 @@ private:
     static constexpr int kPureZ = 4;
     static constexpr int kMixtureZ = 2;
     static constexpr int kMixtureRules = 2;
+    static constexpr int kMemberTerms = 8;
 
     struct VapourEntry {
         RecordState key;
@@ -121,12 +131,18 @@ private:
         CapturedNotes notes;
     };
 
+    struct MemberTermsEntry {
+        RecordState key;
+        MemberTerms terms;
+    };
+
     // Only the counts are initialised: an entry is written before it is read.
-    int vapourCount_ = 0, pureZCount_ = 0, mixtureZCount_ = 0, mixtureRuleCount_ = 0;
+    int vapourCount_ = 0, pureZCount_ = 0, mixtureZCount_ = 0, mixtureRuleCount_ = 0, memberTermsCount_ = 0;
     VapourEntry vapour_[kVapourPressures];
     PureZEntry pureZ_[kPureZ];
     MixtureZEntry mixtureZ_[kMixtureZ];
     MixtureRuleEntry mixtureRule_[kMixtureRules];
+    MemberTermsEntry memberTerms_[kMemberTerms];
 };
 
 // The calling thread's active memo, or null outside a batch state. (The

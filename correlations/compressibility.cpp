@@ -8,6 +8,7 @@
 
 #include "classify/state_memo.h"
 #include "correlations/dispatch.h"
+#include "correlations/member_terms.h"
 #include "correlations/molecular_weight.h"
 #include "frame/entry.h"
 #include "numeric/cubic.h"
@@ -153,12 +154,12 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
         const CdvPropertyObject* member = m.memberRecords[i];
         valid[i] = valid_member(member);
         if (!valid[i]) continue;
-        const double Tr = T / member->Tc;
         // α = s², formed through prop_pow as the mixing rule always has; on
         // the magnitude of s, because s turns negative for a light gas far
         // above its critical temperature (nitrogen above about 1440 K), and
         // the square of a negative number is positive.
-        const double s = 1.0 + kappa(member->Omega) * (1.0 - prop_pow(Tr, 0.5));
+        const double rootTr = root_tr(*member, T, memo ? memo->member_terms(*member, T) : nullptr);
+        const double s = 1.0 + kappa(member->Omega) * (1.0 - rootTr);
         const double alpha = prop_pow(std::fabs(s), 2);
         rootA[i] = prop_pow(PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc, 0.5);
         b[i] = PR_OMEGA_B_R * member->Tc / member->Pc;

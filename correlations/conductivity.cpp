@@ -6,6 +6,7 @@
 
 #include "correlations/density.h"
 #include "correlations/dispatch.h"
+#include "correlations/member_terms.h"
 #include "correlations/molecular_weight.h"
 #include "correlations/units.h"
 #include "frame/entry.h"
@@ -174,7 +175,10 @@ double cond_liq_mixture(CdvPropertyObject& m, double T, double P)
 // prop_pow(a, e) / prop_pow(b, e)), and the denominator, which does not depend
 // on T, is (8·(M_i + M_j))^(1/2) / M_j^(1/2) as square roots: O(n) powers for
 // n members, within 1e-10 of the pairwise powers.
-double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*/)
+namespace {
+
+template <bool Shared>
+double cond_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double /*P*/, StateMemo* memo)
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
@@ -186,14 +190,15 @@ double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
+        StateMemo::MemberTerms* terms = member_terms_of<Shared>(memo, *member, T);
         M[i] = record_mw(*member);
         k[i] = cond_gas_low_pressure(*member, T);
-        const double PcBar = convert_units(member->Pc, UNIT_ATM, UNIT_BAR);
+        const double PcBar = pc_in_bar(*member, terms);
         // Only ratios of these γ_i enter, so their factor of the SI form
         // (Poling et al. 2001) cancels.
         const double gamma = 210.0 * stiel_thodos_gamma(member->Tc, M[i], PcBar);
         const double f = translational_f(T / member->Tc);
-        w[i] = prop_pow(f / gamma, 0.5) * prop_pow(M[i], 0.25);
+        w[i] = prop_pow(f / gamma, 0.5) * fourth_root_mw(M[i], terms);
         inverseW[i] = 1.0 / w[i];
         rootM[i] = std::sqrt(M[i]);
     }
@@ -218,7 +223,20 @@ double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*
     return positive_or_not_available(km);
 }
 
-double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
+}  // namespace
+
+// Within a batch state the members' shared terms come from the state's memo.
+double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
+{
+    StateMemo* memo = active_state_memo();
+    return memo ? cond_gas_low_pressure_mixture_rule<true>(m, T, P, memo)
+                : cond_gas_low_pressure_mixture_rule<false>(m, T, P, nullptr);
+}
+
+namespace {
+
+template <bool Shared>
+double cond_gas_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo* memo)
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
@@ -232,7 +250,7 @@ double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
         if (!member) continue;
         const double x = m.memberFractions[i];
         Tc[i] = member->Tc;
-        rootTc[i] = prop_pow(Tc[i], 0.5);
+        rootTc[i] = root_tc(*member, member_terms_of<Shared>(memo, *member, T));
         Vc[i] = member->Vc;
         cubeRootVc[i] = prop_pow(Vc[i], ONE_THIRD);
         omegaM += x * member->Omega;
@@ -263,6 +281,15 @@ double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
     const double gamma = stiel_thodos_gamma(Tcm, Mm, convert_units(Pcm, UNIT_ATM, UNIT_BAR));
     const double k0 = cond_gas_low_pressure_mixture(m, T, P);
     return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, Zcm));
+}
+
+}  // namespace
+
+// Within a batch state the members' shared terms come from the state's memo.
+double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
+{
+    StateMemo* memo = active_state_memo();
+    return memo ? cond_gas_mixture_rule<true>(m, T, P, memo) : cond_gas_mixture_rule<false>(m, T, P, nullptr);
 }
 
 }  // namespace vireo

@@ -6,6 +6,7 @@
 
 #include "classify/phase.h"
 #include "correlations/dispatch.h"
+#include "correlations/member_terms.h"
 #include "correlations/molecular_weight.h"
 #include "correlations/units.h"
 #include "frame/entry.h"
@@ -204,7 +205,10 @@ double vis_gas_pure(CdvPropertyObject& r, double T, double P)
 // the pair (a square root that does not depend on T, and the sixth root) is
 // taken without a log-and-exp power. That leaves O(n) powers for n members,
 // with results within 1e-10 of the pairwise powers.
-double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
+namespace {
+
+template <bool Shared>
+double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo* memo)
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
@@ -223,15 +227,16 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
+        StateMemo::MemberTerms* terms = member_terms_of<Shared>(memo, *member, T);
         const double Tc = member->Tc;
         eta[i] = vis_gas_low_pressure(*member, T, P);
         M[i] = record_mw(*member);
         const double Tr = T / Tc;
-        mu7[i] = polar_power(reduced_dipole(member->DipMom, convert_units(member->Pc, UNIT_ATM, UNIT_BAR), Tc));
-        const double rootTr = prop_pow(Tr, 0.5);
+        mu7[i] = polar_power(reduced_dipole(member->DipMom, pc_in_bar(*member, terms), Tc));
+        const double rootTr = root_tr(*member, T, terms);
         const double U = temperature_term(Tr) * polar_factor(seventh_power(rootTr), mu7[i]) / rootTr;
-        C[i] = prop_pow(M[i], 0.25) / prop_pow(eta[i] * U, 0.5);
-        const double rootTc = prop_pow(Tc, 0.5);
+        C[i] = fourth_root_mw(M[i], terms) / prop_pow(eta[i] * U, 0.5);
+        const double rootTc = root_tc(*member, terms);
         inverseRootTc[i] = 1.0 / rootTc;
         fourthTc[i] = prop_pow(rootTc, 0.5);
         inverseM[i] = 1.0 / M[i];
@@ -286,6 +291,16 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
         etaMix += K[i] * (1.0 + 2.0 * below + others * others);
     }
     return etaMix > 0.0 ? etaMix * MICROPOISE : NOT_AVAILABLE;
+}
+
+}  // namespace
+
+// Within a batch state the members' shared terms come from the state's memo.
+double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
+{
+    StateMemo* memo = active_state_memo();
+    return memo ? vis_gas_low_pressure_mixture_rule<true>(m, T, P, memo)
+                : vis_gas_low_pressure_mixture_rule<false>(m, T, P, nullptr);
 }
 
 double vis_gas_mixture(CdvPropertyObject& m, double T, double P)

@@ -1,0 +1,65 @@
+// Terms of a member's constants, and of T, that several mixing rules take:
+// Pc in bar, Tc^(1/2), M^(1/4) and Tr^(1/2). Within a batch state each is
+// worked out once per member (classify/state_memo.h) and then read by every
+// rule that needs it; otherwise each call computes it. Either way a term is
+// the same expression on the same numbers, so the rules' values do not
+// change.
+#ifndef VIREO_CORRELATIONS_MEMBER_TERMS_H
+#define VIREO_CORRELATIONS_MEMBER_TERMS_H
+
+#include "classify/state_memo.h"
+#include "correlations/units.h"
+#include "frame/property_record.h"
+#include "numeric/power.h"
+
+namespace vireo {
+
+// The terms of member at T, for a rule's loop over its members: the active
+// memo's entry when the rule runs Shared (inside a batch state, memo the
+// active one), none otherwise. A rule instantiated without sharing computes
+// every term as it always has, without a test.
+template <bool Shared>
+inline StateMemo::MemberTerms* member_terms_of(StateMemo* memo, const CdvPropertyObject& member, double T)
+{
+    if constexpr (Shared) return memo->member_terms(member, T);
+    else return nullptr;
+}
+
+// The critical pressure in bar, through the host's units service.
+inline double pc_in_bar(const CdvPropertyObject& member, StateMemo::MemberTerms* t)
+{
+    if (t && t->hasPcBar) return t->pcBar;
+    const double v = convert_units(member.Pc, UNIT_ATM, UNIT_BAR);
+    if (t) t->pcBar = v, t->hasPcBar = true;
+    return v;
+}
+
+inline double root_tc(const CdvPropertyObject& member, StateMemo::MemberTerms* t)
+{
+    if (t && t->hasRootTc) return t->rootTc;
+    const double v = prop_pow(member.Tc, 0.5);
+    if (t) t->rootTc = v, t->hasRootTc = true;
+    return v;
+}
+
+// M^(1/4) of the member's molecular weight M (record_mw of the member).
+inline double fourth_root_mw(double M, StateMemo::MemberTerms* t)
+{
+    if (t && t->hasFourthRootM) return t->fourthRootM;
+    const double v = prop_pow(M, 0.25);
+    if (t) t->fourthRootM = v, t->hasFourthRootM = true;
+    return v;
+}
+
+// (T / Tc)^(1/2) at the T the terms are kept for.
+inline double root_tr(const CdvPropertyObject& member, double T, StateMemo::MemberTerms* t)
+{
+    if (t && t->hasRootTr) return t->rootTr;
+    const double v = prop_pow(T / member.Tc, 0.5);
+    if (t) t->rootTr = v, t->hasRootTr = true;
+    return v;
+}
+
+}  // namespace vireo
+
+#endif
