@@ -1,8 +1,10 @@
 // The 100,000-point sweep of `vireo table Water --T 280:600:100000 -P 1 --csv`:
-// the exports alone over the same points (the calls the program makes per
-// point: lib_phas for the phase, then every property export), and the whole
-// program run as a user runs it. Their ratio is the share of the program's
-// time spent outside the library (argument parsing, formatting, output).
+// the library alone over the same points (the call the program makes per
+// point: one state call for every property, the phase left to its phase
+// test; the program asks a value's own export again only where that call
+// flags it, for the notes), and the whole program run as a user runs it.
+// Their ratio is the share of the program's time spent outside the library
+// (argument parsing, formatting, output).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,13 +29,11 @@ constexpr double kTLow = 280, kTHigh = 600, kP = 1;
 
 double sweep_point(const char* name, double T, double P)
 {
-    double tsat = 0, psat = 0;
-    char phase[128] = {};
-    lib_phas(name, T, P, &tsat, &psat, phase);
-    return lib_mw(name) + lib_den_for_phase(name, T, P, phase) + lib_z_for_phase(name, T, P, phase) +
-           lib_cp_for_phase(name, T, P, phase) + lib_sp_heat_ratio(name, T, P) +
-           lib_vis_for_phase(name, T, P, phase) + lib_cond_for_phase(name, T, P, phase) +
-           lib_st_for_phase(name, T, P, phase) + lib_hvap(name, T, P) + lib_lat(name, T, P) + tsat + psat;
+    vireo_state_values out;
+    vireo_state_for_phase(name, T, P, nullptr, VIREO_SELECT_ALL, &out);
+    double sum = 0;
+    for (double v : out.value) sum += v;
+    return sum;
 }
 
 void BM_SweepExportsOnly(benchmark::State& state)

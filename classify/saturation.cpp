@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classify/state_memo.h"
 #include "frame/status.h"
 #include "numeric/power.h"
 #include "numeric/roots.h"
@@ -134,14 +135,31 @@ void vp_residual(double T, double* f, double* df)
     *df = p1 * (-1.0 / (T * T)) + p2 * LOG10_E / T + p3 + 2.0 * p4 * T;
 }
 
+namespace {
+
+// log10 of the vapour pressure at T and the vapour pressure capped at Pc;
+// once per record and T within a batch state.
+StateMemo::VapourPressure vapour_pressure_at(const CdvPropertyObject& r, double T)
+{
+    StateMemo* memo = active_state_memo();
+    if (memo)
+        if (const StateMemo::VapourPressure* held = memo->vapour_pressure(r, T)) return *held;
+    const double y = log_vapour_pressure(r, T);
+    const StateMemo::VapourPressure v{y, capped(vapour_pressure_of_log(y), r.Pc)};
+    if (memo) memo->remember_vapour_pressure(r, T, v);
+    return v;
+}
+
+}  // namespace
+
 void sat_point(CdvPropertyObject& r, double T, double P, double* tsat, double* psat)
 {
     if (!r.IsValid()) return;
     check_range(r, "VapPTMin", "VapPTMax", T, r.VapPTMin, r.VapPTMax);
-    const double y = log_vapour_pressure(r, T);
-    *psat = capped(vapour_pressure_of_log(y), r.Pc);
+    const StateMemo::VapourPressure v = vapour_pressure_at(r, T);
+    *psat = v.psat;
     if (tsat) {
-        const double ts = saturation_temperature(r, P, T, y);
+        const double ts = saturation_temperature(r, P, T, v.log10MmHg);
         // The equation evaluated at the saturation temperature found.
         if (ts > 0.0) check_range(r, "VapPTMin", "VapPTMax", ts, r.VapPTMin, r.VapPTMax);
         *tsat = capped(ts, r.Tc);

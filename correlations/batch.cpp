@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classify/phase.h"
+#include "classify/state_memo.h"
 #include "correlations/compressibility.h"
 #include "correlations/conductivity.h"
 #include "correlations/density.h"
@@ -130,6 +131,10 @@ void fill_not_available(std::uint32_t select, vireo_state_values& out)
 void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase, std::uint32_t select,
                     vireo_state_values& out)
 {
+    // What the values share (vapour pressures, roots of the cubic, a
+    // mixture's gas heat capacity) is worked out once for the state.
+    StateMemo memo;
+    const StateMemoScope sharing(memo);
     PhaseTest test;
     std::uint32_t phaseFlags = 0;
     if (needs_phase_test(phase, select)) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "classify/state_memo.h"
 #include "correlations/dispatch.h"
 #include "correlations/molecular_weight.h"
 #include "frame/entry.h"
@@ -121,17 +122,30 @@ double z_pure(CdvPropertyObject& r, double T, double P)
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     check_near_critical(r, Tr, Pr);
+    StateMemo* memo = active_state_memo();
+    if (memo)
+        if (const double* held = memo->pure_z(r, T, P)) return *held;
     double A = 0.0, B = 0.0;
     pr_pure_coefficients(r, T, P, &A, &B);
     double Z = peng_robinson_root(A, B);
     if (Z <= 0.0) Z = redlich_kwong_root(RK_OMEGA_A * Pr / prop_pow(Tr, 2.5), RK_OMEGA_B * Pr / Tr);
-    return Z <= 0.0 ? NO_POSITIVE_ROOT : Z;
+    if (Z <= 0.0) Z = NO_POSITIVE_ROOT;
+    if (memo) memo->remember_pure_z(r, T, P, Z);
+    return Z;
 }
 
 double z_mixture(CdvPropertyObject& m, double T, double P)
 {
     if (!m.IsValid()) return NOT_AVAILABLE;
     MoleBasisScope moles(m);
+    // Within a batch state the root is looked up on the mole fractions the
+    // rule works on; the near-critical note is the rule's only one.
+    StateMemo* memo = active_state_memo();
+    if (memo)
+        if (const double* held = memo->mixture_z(m, T, P)) {
+            check_mixture_near_critical(m, T, P);
+            return *held;
+        }
     double rootA[MAX_MEMBERS];  // (a_i·a_j)^(1/2) = rootA_i·rootA_j
     double b[MAX_MEMBERS];
     bool valid[MAX_MEMBERS] = {};
@@ -165,7 +179,9 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
     double Z = peng_robinson_root(A, B);
     // The Redlich-Kwong form of the cubic with the Peng-Robinson A and B.
     if (Z <= 0.0) Z = redlich_kwong_root(A, B);
-    return Z <= 0.0 ? NO_POSITIVE_ROOT : Z;
+    if (Z <= 0.0) Z = NO_POSITIVE_ROOT;
+    if (memo) memo->remember_mixture_z(m, T, P, Z);
+    return Z;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "classify/phase.h"
+#include "classify/state_memo.h"
 #include "correlations/dispatch.h"
 #include "correlations/lee_kesler_eos.h"
 #include "correlations/lee_kesler_tables.h"
@@ -339,7 +340,19 @@ double cp_gas_pure(CdvPropertyObject& r, double T, double P)
 
 double cp_liq_mixture(CdvPropertyObject& m, double T, double P) { return mass_weighted_cp(m, T, P, cp_liq_pure_tp); }
 
-double cp_gas_mixture(CdvPropertyObject& m, double T, double P) { return mass_weighted_cp(m, T, P, cp_gas_pure); }
+namespace {
+
+double gas_cp_mixing(CdvPropertyObject& m, double T, double P) { return mass_weighted_cp(m, T, P, cp_gas_pure); }
+
+}  // namespace
+
+// Within a batch state Cp and Cp/Cv share the mixture's gas heat capacity.
+double cp_gas_mixture(CdvPropertyObject& m, double T, double P)
+{
+    if (StateMemo* memo = active_state_memo())
+        return memo->mixture_rule(m, T, P, StateMemo::MixingRule::gas_heat_capacity, gas_cp_mixing);
+    return gas_cp_mixing(m, T, P);
+}
 
 double sp_heat_ratio_pure(CdvPropertyObject& r, double T, double P)
 {

@@ -74,8 +74,8 @@ const char* choice_name(PhaseChoice c)
 // every property, of one, of the phase test's values alone, and mixes that
 // split a stream's values between its own exports and its primary fluid's.
 const char* const kSelections[] = {"", "den", "phase", "tsat", "psat,mw", "phase,den,vis", "cpcv,z", "hvap,lat", "mw"};
-const double kTemperatures[] = {60, 100, 150, 200, 250, 300, 373.15, 400, 532.6, 700, 1500};
-const double kPressures[] = {0.01, 1, 5, 30, 50, 300};
+const double kTemperatures[] = {-10, 0, 60, 100, 150, 200, 250, 300, 373.15, 400, 532.6, 700, 1500};
+const double kPressures[] = {-1, 0, 0.01, 1, 5, 30, 50, 300};
 
 int expect_rows_match(const Fluid& fluid)
 {

@@ -79,7 +79,17 @@ protected:
         vh_object_create("batch", "Steam Stream");
         vh_object_set_text("batch", "Steam Stream", "PRIMARY FLUID COMPONENT", "Steam");
         vh_object_set_number("batch", "Steam Stream", "MOLECULAR WEIGHT", 18.5);
-        streams_ = {vh_stream_open(path, "Mass Stream"), vh_stream_open(path, "Steam Stream")};
+        // Five gas members in mole fractions: Z, Cp and the members' vapour
+        // pressures are shared between the values of a state.
+        vh_object_create("batch", "Five Stream");
+        vh_object_create("batch", "Five Stream Comp");
+        const char* members[] = {"Methane", "Ethane", "Propane", "n-Butane", "Nitrogen"};
+        const double fractions[] = {0.85, 0.06, 0.04, 0.02, 0.03};
+        for (int i = 0; i < 5; ++i) vh_object_set_number("batch", "Five Stream Comp", members[i], fractions[i]);
+        vh_object_set_text("batch", "Five Stream", "PRIMARY FLUID COMPONENT", "Methane");
+        vh_object_set_text("batch", "Five Stream", "composition object", "Five Stream Comp");
+        streams_ = {vh_stream_open(path, "Mass Stream"), vh_stream_open(path, "Steam Stream"),
+                    vh_stream_open(path, "Five Stream")};
     }
     void TearDown() override
     {
@@ -139,6 +149,83 @@ TEST_F(Batch, StreamValuesAreTheStreamExportsToTheBit)
                         << phase << " " << s.T << " K property " << p;
                 }
             }
+}
+
+namespace {
+
+// The calling thread's whole status: flags, counts and every note.
+vireo_status thread_status()
+{
+    vireo_status s;
+    std::memset(&s, 0, sizeof s);
+    vireo_status_get(&s);
+    return s;
+}
+
+::testing::AssertionResult same_status(const vireo_status& a, const vireo_status& b)
+{
+    if (a.flags != b.flags || a.count != b.count || a.dropped != b.dropped)
+        return ::testing::AssertionFailure() << "flags " << a.flags << "/" << b.flags << ", notes " << a.count << "/"
+                                             << b.count << ", dropped " << a.dropped << "/" << b.dropped;
+    for (int i = 0; i < a.count && i < VIREO_STATUS_MAX_NOTES; ++i) {
+        const vireo_status_note &x = a.notes[i], &y = b.notes[i];
+        if (x.flag != y.flag || x.reason != y.reason || std::strcmp(x.record, y.record) != 0 ||
+            std::strcmp(x.item, y.item) != 0 || !same_bits(x.value, y.value) || !same_bits(x.low, y.low) ||
+            !same_bits(x.high, y.high) || !same_bits(x.tr, y.tr) || !same_bits(x.pr, y.pr))
+            return ::testing::AssertionFailure() << "note " << i << ": " << x.record << " " << x.item << " against "
+                                                 << y.record << " " << y.item;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A value computed after others of its state reuses what they worked out
+// (a mixture's gas Cp, the cubic's root, vapour pressures); the notes raised
+// while working it out are raised again, so that the thread's status after
+// the batch (that of the last value) is the single export's, note for note.
+// The states include near-critical and saturated-vapour notes.
+TEST_F(Batch, SharedStepsLeaveTheSingleExportsStatusNoteForNote)
+{
+    struct Case {
+        vireo_property last;
+        std::uint32_t before;  // computed first, in the same state
+    };
+    const Case cases[] = {
+        {VIREO_CP_CV, VIREO_SELECT(VIREO_CP)},
+        {VIREO_CONDUCTIVITY, VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_Z)},
+        {VIREO_Z, VIREO_SELECT(VIREO_DENSITY)},
+        {VIREO_VISCOSITY, VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_CP_CV)},
+    };
+    const State states[] = {{300, 10}, {200, 20}, {200, 50}, {250, 40}, {350, 5}};
+    for (const char* fluid : {"Natural Gas", "Air", "Aqueous Ethanol", "n-Hexane", "Ethane"})
+        for (const State& s : states)
+            for (const char* phase : {"gas", "liquid"})
+                for (const Case& c : cases) {
+                    const double expected = single(fluid, c.last, s.T, s.P, phase);
+                    const vireo_status alone = thread_status();
+                    vireo_state_values v;
+                    ASSERT_EQ(vireo_state_for_phase(fluid, s.T, s.P, phase, c.before | VIREO_SELECT(c.last), &v), 1);
+                    EXPECT_TRUE(same_bits(v.value[c.last], expected)) << fluid << " " << phase << " " << s.T;
+                    EXPECT_TRUE(same_status(thread_status(), alone))
+                        << fluid << " " << phase << " " << s.T << " K " << s.P << " atm, property " << c.last;
+                }
+}
+
+// Nothing a state worked out outlives it: a stream whose composition
+// changes between two batch calls at the same state gets the new values.
+TEST_F(Batch, AChangedCompositionIsSeenByTheNextState)
+{
+    CdvStream* stream = streams_[2];
+    const std::uint32_t select = VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_CP) | VIREO_SELECT(VIREO_PSAT);
+    vireo_state_values before, after;
+    ASSERT_EQ(vireo_state_for_stream(stream, 300, 10, "gas", select, &before), 1);
+    vh_object_set_number("batch", "Five Stream Comp", "Methane", 0.45);
+    vh_object_set_number("batch", "Five Stream Comp", "Propane", 0.44);
+    ASSERT_EQ(vireo_state_for_stream(stream, 300, 10, "gas", select, &after), 1);
+    EXPECT_NE(after.value[VIREO_DENSITY], before.value[VIREO_DENSITY]);
+    EXPECT_TRUE(same_bits(after.value[VIREO_DENSITY], lib_den_for_stream(stream, 300, 10, "gas")));
+    EXPECT_TRUE(same_bits(after.value[VIREO_CP], lib_cp_for_stream(stream, 300, 10, "gas")));
 }
 
 TEST_F(Batch, ArraysGiveTheSingleValuesWithAnyThreadCount)

@@ -22,6 +22,15 @@ struct Call {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The values of a state call in one number (weighted so that values
+// trading places show).
+double weighted_sum(const vireo_state_values& v)
+{
+    double sum = v.phase_result;
+    for (int p = 0; p < VIREO_PROPERTY_COUNT; ++p) sum += (p + 1) * v.value[p] + 1e-3 * (p + 1) * v.status[p];
+    return sum;
+}
+
 class Threads : public vireo_test::OnDataSet {
 protected:
     Threads() : OnDataSet("") {}
@@ -96,6 +105,13 @@ protected:
                          }});
         }
         c.push_back({"cubic", [] { return lib_math_solve_cubic(-6.0, 11.0, -6.0); }});
+        // State calls, whose values share their steps within the call.
+        for (const char* f : {"Natural Gas", "Aqueous Ethanol", "Toluene"})
+            c.push_back({std::string("state ") + f, [=] {
+                             vireo_state_values v;
+                             vireo_state_for_phase(f, 300, 10, "gas", VIREO_SELECT_ALL, &v);
+                             return weighted_sum(v);
+                         }});
         for (CdvStream* s : streams_) {
             c.push_back({"units", [=] {
                              double value = 0;
@@ -106,6 +122,11 @@ protected:
                 for (const auto& e : vireo_test::STREAM_PHASE_EXPORTS)
                     c.push_back({std::string("stream ") + e.label, [=] { return e.f(s, 320, 2, phase); }});
                 c.push_back({"stream mw", [=] { return lib_mw_for_stream(s); }});
+                c.push_back({std::string("stream state ") + phase, [=] {
+                                 vireo_state_values v;
+                                 vireo_state_for_stream(s, 320, 2, phase, VIREO_SELECT_ALL, &v);
+                                 return weighted_sum(v);
+                             }});
             }
         }
         return c;

@@ -1,0 +1,159 @@
+// What the values of one state share, worked out once.
+//
+// A batch call computes every selected property of one fluid at one T and P;
+// several of them run the same intermediate steps: the vapour pressure of a
+// component at T (the phase test, the compressed-liquid density, the liquid
+// viscosity, the gas heat capacity near saturation), the root of the cubic
+// equation of state at (T, P) (Z, the gas density, the dense-gas
+// conductivity), a mixture's gas heat capacity (Cp and Cp/Cv). The batch
+// holds a StateMemo on its stack for the length of one state and makes it
+// the calling thread's active memo (StateMemoScope); the correlations look
+// their intermediate up there first and remember it after computing it.
+// Outside a batch there is no active memo and every step is computed as it
+// always is.
+//
+// An entry cannot be stale: it lives no longer than the state call that
+// filled it, during which no record changes except for the basis
+// conversions of a mixture's fractions, and its key holds every input of
+// the step that can change (the record, the exact bits of T and P, and for
+// a mixing rule the fractions and basis word as the rule finds them).
+// Status notes raised inside a remembered step are captured and noted again
+// on each use, so that every value's status is the one its own computation
+// would leave.
+#ifndef VIREO_CLASSIFY_STATE_MEMO_H
+#define VIREO_CLASSIFY_STATE_MEMO_H
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "frame/property_record.h"
+#include "frame/status.h"
+
+namespace vireo {
+
+// A record at a state, compared on the exact bits of T and P.
+struct RecordState {
+    const CdvPropertyObject* record;
+    std::uint64_t T, P;
+
+    static RecordState of(const CdvPropertyObject& r, double T, double P)
+    {
+        return {&r, std::bit_cast<std::uint64_t>(T), std::bit_cast<std::uint64_t>(P)};
+    }
+    bool operator==(const RecordState&) const = default;
+};
+
+// A mixture's composition as a mixing rule reads it: the member count,
+// fractions and basis word.
+struct CompositionKey {
+    int count;
+    double fractions[MAX_MEMBERS];
+    char basis[SHORT_TEXT_CAPACITY];
+
+    void take(const CdvPropertyObject& m);
+    bool matches(const CdvPropertyObject& m) const;
+};
+
+// The notes a remembered step raised on an empty status, to be raised again
+// on each use.
+struct CapturedNotes {
+    int count;
+    bool notAvailable;  // one of them is a not-available note
+    vireo_status_note notes[VIREO_STATUS_MAX_NOTES];
+};
+
+class StateMemo {
+public:
+    StateMemo() = default;
+    StateMemo(const StateMemo&) = delete;
+    StateMemo& operator=(const StateMemo&) = delete;
+
+    // log10 of a component's vapour pressure in mmHg at T, and the vapour
+    // pressure in atm capped at Pc.
+    struct VapourPressure {
+        double log10MmHg, psat;
+    };
+    const VapourPressure* vapour_pressure(const CdvPropertyObject& r, double T) const;
+    void remember_vapour_pressure(const CdvPropertyObject& r, double T, const VapourPressure& value);
+
+    // The compressibility factor of a pure record's cubic at (T, P).
+    const double* pure_z(const CdvPropertyObject& r, double T, double P) const;
+    void remember_pure_z(const CdvPropertyObject& r, double T, double P, double Z);
+
+    // The compressibility factor of a mixture's cubic at (T, P), for the
+    // composition it holds.
+    const double* mixture_z(const CdvPropertyObject& m, double T, double P) const;
+    void remember_mixture_z(const CdvPropertyObject& m, double T, double P, double Z);
+
+    // A mixing rule's value for m at (T, P): compute(m, T, P) once, with the
+    // notes it raised raised again on each later use. A value whose notes
+    // could not be raised again exactly (state_memo.cpp, can_raise_again)
+    // is neither remembered nor served; it is computed.
+    enum class MixingRule { gas_heat_capacity };
+    using Computation = double (*)(CdvPropertyObject& m, double T, double P);
+    double mixture_rule(CdvPropertyObject& m, double T, double P, MixingRule rule, Computation compute);
+
+private:
+    static constexpr int kVapourPressures = 8;
+    static constexpr int kPureZ = 4;
+    static constexpr int kMixtureZ = 2;
+    static constexpr int kMixtureRules = 2;
+
+    struct VapourEntry {
+        RecordState key;
+        VapourPressure value;
+    };
+    struct PureZEntry {
+        RecordState key;
+        double Z;
+    };
+    struct MixtureZEntry {
+        RecordState key;
+        CompositionKey composition;
+        double Z;
+    };
+    struct MixtureRuleEntry {
+        RecordState key;
+        MixingRule rule;
+        CompositionKey composition;
+        double value;
+        CapturedNotes notes;
+    };
+
+    // Only the counts are initialised: an entry is written before it is read.
+    int vapourCount_ = 0, pureZCount_ = 0, mixtureZCount_ = 0, mixtureRuleCount_ = 0;
+    VapourEntry vapour_[kVapourPressures];
+    PureZEntry pureZ_[kPureZ];
+    MixtureZEntry mixtureZ_[kMixtureZ];
+    MixtureRuleEntry mixtureRule_[kMixtureRules];
+};
+
+// The calling thread's active memo, or null outside a batch state. (The
+// general TLS model, as for the status: a library loaded after start-up
+// finds no static TLS left for the initial-exec one; its look-up is a call,
+// which a process that never makes a batch call is spared: until the first
+// memo is made active on any thread, no thread can have one.)
+extern thread_local StateMemo* t_activeStateMemo;
+extern std::atomic<bool> g_stateMemoMade;
+inline StateMemo* active_state_memo() noexcept
+{
+    return g_stateMemoMade.load(std::memory_order_relaxed) ? t_activeStateMemo : nullptr;
+}
+
+// Makes memo the calling thread's active memo for the life of the scope,
+// and the previous one (none, outside a batch) active again at its end.
+class StateMemoScope {
+public:
+    explicit StateMemoScope(StateMemo& memo) noexcept;
+    ~StateMemoScope();
+    StateMemoScope(const StateMemoScope&) = delete;
+    StateMemoScope& operator=(const StateMemoScope&) = delete;
+
+private:
+    StateMemo* previous_;
+};
+
+}  // namespace vireo
+
+#endif
