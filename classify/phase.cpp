@@ -95,15 +95,12 @@ bool mixture_saturation(CdvPropertyObject& m, double T, double P, double* tsat, 
     return false;
 }
 
-// phase_of_record on the named fluid's record; 0 when it has no usable record
-// or an unusable critical point or vapour-pressure constant (a missing one
-// is read as 0 as it always was, and noted).
+// checked_phase_of_record on the named fluid's record; 0 when it has no
+// usable record.
 int phase_of_name(const char* name, double T, double P, double* tsat, double* psat, char* phase)
 {
-    static constexpr SlotMask needs = slot_mask("Tc", "Pc", "VapPA", "VapPB");
     CdvPropertyObject* r = named_record(name);
-    if (!r || (!r->isMixture && !has_slots(*r, needs))) return 0;
-    return phase_of_record(*r, T, P, tsat, psat, phase);
+    return r ? checked_phase_of_record(*r, T, P, tsat, psat, phase) : 0;
 }
 
 }  // namespace
@@ -131,6 +128,13 @@ int phase_mixture(CdvPropertyObject& m, double T, double P, double* tsat, double
 int phase_of_record(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
 {
     return r.isMixture ? phase_mixture(r, T, P, tsat, psat, phase) : phase_pure(r, T, P, tsat, psat, phase);
+}
+
+int checked_phase_of_record(CdvPropertyObject& r, double T, double P, double* tsat, double* psat, char* phase)
+{
+    static constexpr SlotMask needs = slot_mask("Tc", "Pc", "VapPA", "VapPB");
+    if (!r.isMixture && !has_slots(r, needs)) return 0;
+    return phase_of_record(r, T, P, tsat, psat, phase);
 }
 
 double saturation_pressure_of_record(CdvPropertyObject& r, double T, double P)

@@ -16,6 +16,12 @@ inline constexpr int PHASE_WORD_CAPACITY = 128;
 // saturation-temperature solve, which the phase word and the saturation
 // pressure do not depend on: they come out the same to the bit.
 int phase_of_record(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
+// phase_of_record with the checks lib_phas makes: 0 when a pure record's
+// critical point or vapour-pressure constants are unusable; one that is
+// missing is read as 0, as it always was, and the values are noted not
+// available (either way the note names the slot).
+int checked_phase_of_record(CdvPropertyObject& record, double T, double P, double* tsat, double* psat,
+                            char* phase);
 int phase_pure(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 int phase_mixture(CdvPropertyObject& record, double T, double P, double* tsat, double* psat, char* phase);
 

@@ -41,7 +41,8 @@ PhaseDispatch phase_dispatch_of(vireo_property p)
 
 bool known_property(int p) { return p >= 0 && p < VIREO_PROPERTY_COUNT; }
 
-// The phase test at (T, P): lib_phas's result, Tsat, Psat and word.
+// The phase test at (T, P): lib_phas's result, Tsat, Psat and word (none,
+// with a not-available note, for a record lacking the constants it needs).
 struct PhaseTest {
     int result = 0;
     double tsat = 0.0, psat = 0.0;
@@ -54,7 +55,7 @@ PhaseTest phase_test(CdvPropertyObject& r, double T, double P, bool withTsat)
 {
     PhaseTest t;
     refresh_working(r);
-    t.result = phase_of_record(r, T, P, withTsat ? &t.tsat : nullptr, &t.psat, t.word);
+    t.result = checked_phase_of_record(r, T, P, withTsat ? &t.tsat : nullptr, &t.psat, t.word);
     return t;
 }
 

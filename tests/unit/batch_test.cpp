@@ -322,3 +322,37 @@ TEST_F(Batch, RefusedInput)
     ASSERT_EQ(vireo_state_for_phase("Water", T, P, "liquid", 0xffffffffu, &v), 1);
     EXPECT_EQ(v.computed, VIREO_SELECT_ALL);
 }
+
+// A record without the constants the phase test needs (no Tc, no vapour
+// pressure equation, read as zeros): the state and array calls give what
+// lib_phas gives, flagged as lib_phas flags it, never as values to trust.
+TEST(BatchPhaseTest, RecordsLackingItsConstantsAreFlaggedAsLibPhasFlagsThem)
+{
+    vireo_test::use_data_set("frame");
+    const double T = 300, P = 1;
+    for (const char* fluid : {"Alpha", "NoTc"}) {
+        double ts = 0, ps = 0;
+        char word[128] = "";
+        const int result = lib_phas(fluid, T, P, &ts, &ps, word);
+        const std::uint32_t phasFlags = vireo_status_flags();
+        ASSERT_TRUE(phasFlags & VIREO_STATUS_NOT_AVAILABLE) << fluid;
+        vireo_state_values v;
+        const std::uint32_t select = VIREO_SELECT(VIREO_TSAT) | VIREO_SELECT(VIREO_PSAT) | VIREO_SELECT(VIREO_DENSITY);
+        ASSERT_EQ(vireo_state_for_phase(fluid, T, P, nullptr, select, &v), 1) << fluid;
+        EXPECT_EQ(v.phase_result, result) << fluid;
+        EXPECT_STREQ(v.phase, word) << fluid;
+        if (result) {
+            EXPECT_TRUE(same_bits(v.value[VIREO_TSAT], ts)) << fluid;
+            EXPECT_TRUE(same_bits(v.value[VIREO_PSAT], ps)) << fluid;
+        }
+        for (vireo_property p : {VIREO_TSAT, VIREO_PSAT, VIREO_DENSITY})
+            EXPECT_TRUE(v.status[p] & VIREO_STATUS_NOT_AVAILABLE) << fluid << " property " << p;
+        double out = 7.0;
+        std::uint32_t status = 0;
+        EXPECT_EQ(vireo_array_for_phase(fluid, VIREO_DENSITY, nullptr, &T, &P, 1, &out, &status, 1), 1) << fluid;
+        EXPECT_TRUE(same_bits(out, v.value[VIREO_DENSITY])) << fluid;
+        EXPECT_TRUE(status & VIREO_STATUS_NOT_AVAILABLE) << fluid;
+    }
+    Vireo32_Terminate();
+    vh_settings_reload();
+}
