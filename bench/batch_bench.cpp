@@ -71,7 +71,10 @@ void BM_Batch_FiveMemberGasStream_AllEleven(benchmark::State& state)
 }
 BENCHMARK(BM_Batch_FiveMemberGasStream_AllEleven);
 
-// 10^6 liquid densities of water over the caller's thread count.
+// 10^6 liquid densities of water over the caller's thread count. On a
+// machine that other work shares, compare the counts with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true, so
+// that a change of load falls on all of them.
 void BM_Array_MillionDensities(benchmark::State& state)
 {
     vireo_bench::start_on_bundled_data_set();
