@@ -133,7 +133,8 @@ void evaluate_state(CdvPropertyObject& r, double T, double P, const char* phase,
                     vireo_state_values& out)
 {
     // What the values share (vapour pressures, roots of the cubic, a
-    // mixture's gas heat capacity) is worked out once for the state.
+    // mixture's gas heat capacity, the members' terms of the gas mixing
+    // rules) is worked out once for the state.
     StateMemo memo;
     const StateMemoScope sharing(memo);
     PhaseTest test;
