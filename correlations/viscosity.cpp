@@ -2,6 +2,7 @@
 #include "correlations/viscosity.h"
 #include "frame/constants.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "classify/phase.h"
@@ -212,18 +213,23 @@ double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double 
 {
     MoleBasisScope moles(m);
     const int n = m.memberCount;
-    double M[MAX_MEMBERS] = {};
-    double eta[MAX_MEMBERS] = {};       // micropoise
-    double mu7[MAX_MEMBERS] = {};       // (10·μr)^7
-    double C[MAX_MEMBERS] = {};
+    // Only the first n places of each array are used; they start at 0 (a
+    // member without a record keeps its zeros), the rest is never read.
+    double M[MAX_MEMBERS];
+    double eta[MAX_MEMBERS];       // micropoise
+    double mu7[MAX_MEMBERS];       // (10·μr)^7
+    double C[MAX_MEMBERS];
     // Per member: 1 / Tc^(1/2), so that T / (Tc_i·Tc_j)^(1/2) = T·inverseRootTc_i·inverseRootTc_j,
     // and (Tc^(1/2))^(1/2), so that 1 / Tr_ij^(1/2) = fourthTc_i·fourthTc_j / T^(1/2).
-    double inverseRootTc[MAX_MEMBERS] = {};
-    double fourthTc[MAX_MEMBERS] = {};
-    double inverseM[MAX_MEMBERS] = {};
-    double inverseOnePlusMu7[MAX_MEMBERS] = {};
-    double K[MAX_MEMBERS] = {};
-    double H[MAX_MEMBERS][MAX_MEMBERS] = {};
+    double inverseRootTc[MAX_MEMBERS];
+    double fourthTc[MAX_MEMBERS];
+    double inverseM[MAX_MEMBERS];
+    double inverseOnePlusMu7[MAX_MEMBERS];
+    double K[MAX_MEMBERS];
+    double H[MAX_MEMBERS][MAX_MEMBERS];
+    for (double* a : {M, eta, mu7, C, inverseRootTc, fourthTc, inverseM, inverseOnePlusMu7, K})
+        std::fill_n(a, n, 0.0);
+    for (int i = 0; i < n; ++i) std::fill_n(H[i], n, 0.0);
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
