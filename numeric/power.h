@@ -125,25 +125,23 @@ inline bool farther_below(double below, double above)
 // For x that is not a number, or n < 1, the index is 0 and side is 1.
 inline int table_locate(double x, int n, const double* grid, int* side)
 {
-    for (int i = 0; i < n; ++i) {
-        if (i == 0 && x <= grid[0]) {
-            *side = 1;
-            return 0;
-        }
-        if (i == n - 1 && x >= grid[n - 1]) {
-            *side = 0;
-            return n - 1;
-        }
-        if (i + 1 < n && grid[i] <= x && x < grid[i + 1]) {
-            if (i == 0)
-                *side = 1;
-            else
-                *side = farther_below(x - grid[i - 1], x - grid[i + 1]) ? 1 : 0;
-            return i;
-        }
-    }
     *side = 1;
-    return 0;
+    if (n < 1 || !(x == x)) return 0;
+    if (x <= grid[0]) return 0;
+    if (x >= grid[n - 1]) {
+        *side = 0;
+        return n - 1;
+    }
+    // grid[0] < x < grid[n - 1]: the bracket grid[i] <= x < grid[i + 1],
+    // found by halving (the tables' grids have up to 40 nodes).
+    int lo = 0, hi = n - 1;  // grid[lo] <= x < grid[hi]
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (grid[mid] <= x) lo = mid;
+        else hi = mid;
+    }
+    if (lo > 0) *side = farther_below(x - grid[lo - 1], x - grid[lo + 1]) ? 1 : 0;
+    return lo;
 }
 
 // Interpolation inside one cell of a table: A and B lie on the lower u line,

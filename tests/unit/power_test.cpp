@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "correlations/lee_kesler_tables.h"
 #include "numeric/power.h"
 
 using namespace vireo;
@@ -152,6 +155,39 @@ TEST(TableLocate, MagnitudesDecideAsTheTwoPowersWould)
         }
     }
     EXPECT_GT(nearTies, 1000);
+}
+
+// The bracket found by halving is the one a scan from the bottom finds, on
+// the Lee-Kesler tables' grids: at every node, a step either side of it, and
+// between nodes.
+TEST(TableLocate, HalvingFindsTheBracketAScanFinds)
+{
+    auto scanned = [](double x, int n, const double* grid) {
+        for (int i = 0; i < n; ++i) {
+            if (i == 0 && x <= grid[0]) return std::pair{0, 1};
+            if (i == n - 1 && x >= grid[n - 1]) return std::pair{n - 1, 0};
+            if (i + 1 < n && grid[i] <= x && x < grid[i + 1])
+                return std::pair{i, i == 0 ? 1 : (farther_below(x - grid[i - 1], x - grid[i + 1]) ? 1 : 0)};
+        }
+        return std::pair{0, 1};
+    };
+    struct Grid { int n; const double* nodes; } grids[] = {
+        {vireo::LK_TR_COUNT, vireo::LK_TR_GRID}, {vireo::LK_PR_COUNT, vireo::LK_PR_GRID}};
+    for (const Grid& g : grids) {
+        std::vector<double> xs = {-1.0, 0.0, 1e9};
+        for (int i = 0; i < g.n; ++i) {
+            xs.push_back(g.nodes[i]);
+            xs.push_back(std::nextafter(g.nodes[i], -1e9));
+            xs.push_back(std::nextafter(g.nodes[i], 1e9));
+            if (i + 1 < g.n) xs.push_back(0.5 * (g.nodes[i] + g.nodes[i + 1]));
+            if (i > 0 && i + 1 < g.n) xs.push_back(0.5 * (g.nodes[i - 1] + g.nodes[i + 1]));
+        }
+        for (double x : xs) {
+            int side = -1;
+            const int index = table_locate(x, g.n, g.nodes, &side);
+            EXPECT_EQ(std::pair(index, side), scanned(x, g.n, g.nodes)) << x << " on a grid of " << g.n;
+        }
+    }
 }
 
 TEST(Interpolation, LineAndCell)
