@@ -275,27 +275,47 @@ double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double 
             H[j][i] = common * pair_polar_factor(inverseTr35, mu7[i], inverseOnePlusMu7[i]) * inverseRootTrIJ;
         }
     }
-    for (int i = 0; i < n; ++i) {
-        if (!m.memberRecords[i]) continue;
-        double others = 0.0;
-        for (int k = 0; k < n; ++k)
-            if (k != i && m.memberRecords[k])
-                others += m.memberFractions[k] * H[i][k] * (3.0 + 2.0 * M[k] * inverseM[i]);
-        K[i] = m.memberFractions[i] * eta[i] / (m.memberFractions[i] + eta[i] * others);
+    // The sums over the other members. Each is formed in the order of the
+    // members, as written; ROWS of them are formed side by side, so that
+    // their additions (each row's own still one after another) overlap.
+    constexpr int ROWS = 4;
+    double others[MAX_MEMBERS];
+    for (int i0 = 0; i0 < n; i0 += ROWS) {
+        const int rows = std::min(ROWS, n - i0);
+        double sum[ROWS] = {};
+        for (int k = 0; k < n; ++k) {
+            if (!m.memberRecords[k]) continue;
+            const double x = m.memberFractions[k];
+            const double twoM = 2.0 * M[k];
+            for (int r = 0; r < rows; ++r)
+                if (k != i0 + r) sum[r] += x * H[i0 + r][k] * (3.0 + twoM * inverseM[i0 + r]);
+        }
+        for (int r = 0; r < rows; ++r) others[i0 + r] = sum[r];
+    }
+    for (int i = 0; i < n; ++i)
+        if (m.memberRecords[i])
+            K[i] = m.memberFractions[i] * eta[i] / (m.memberFractions[i] + eta[i] * others[i]);
+    double below[MAX_MEMBERS];  // Σ_{j<i} H_ij·K_j; others becomes Σ_{j≠i} H_ij·K_j
+    for (int i0 = 0; i0 < n; i0 += ROWS) {
+        const int rows = std::min(ROWS, n - i0);
+        double sumBelow[ROWS] = {}, sumOthers[ROWS] = {};
+        for (int j = 0; j < n; ++j) {
+            if (!m.memberRecords[j]) continue;
+            for (int r = 0; r < rows; ++r) {
+                if (j == i0 + r) continue;
+                const double HK = H[i0 + r][j] * K[j];
+                if (j < i0 + r) sumBelow[r] += HK;
+                sumOthers[r] += HK;
+            }
+        }
+        for (int r = 0; r < rows; ++r) {
+            below[i0 + r] = sumBelow[r];
+            others[i0 + r] = sumOthers[r];
+        }
     }
     double etaMix = 0.0;
-    for (int i = 0; i < n; ++i) {
-        if (!m.memberRecords[i]) continue;
-        double below = 0.0;   // Σ_{j<i} H_ij·K_j
-        double others = 0.0;  // Σ_{j≠i} H_ij·K_j
-        for (int j = 0; j < n; ++j) {
-            if (j == i || !m.memberRecords[j]) continue;
-            const double HK = H[i][j] * K[j];
-            if (j < i) below += HK;
-            others += HK;
-        }
-        etaMix += K[i] * (1.0 + 2.0 * below + others * others);
-    }
+    for (int i = 0; i < n; ++i)
+        if (m.memberRecords[i]) etaMix += K[i] * (1.0 + 2.0 * below[i] + others[i] * others[i]);
     return etaMix > 0.0 ? etaMix * MICROPOISE : NOT_AVAILABLE;
 }
 
