@@ -42,6 +42,8 @@ constexpr double ONE_SIXTH = 1.0 / 6.0;
 // cal/(cm·s·K), by range of reduced density.
 constexpr double STIEL_THODOS_RHO_LOW = 0.5;
 constexpr double STIEL_THODOS_RHO_MID = 2.0;
+// The largest reduced density their third form was fitted to.
+constexpr double STIEL_THODOS_RHO_HIGH = 2.8;
 
 double positive_or_not_available(double k) { return k > 0.0 ? k : NOT_AVAILABLE; }
 
@@ -132,6 +134,7 @@ double cond_gas_pure(CdvPropertyObject& r, double T, double P)
     // cal/(cm·s·K).
     const double gamma = stiel_thodos_gamma(r.Tc, M, r.Pc);
     const double k0 = cond_gas_low_pressure(r, T);
+    check_reduced_density(r, rhoR, STIEL_THODOS_RHO_HIGH);
     return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, r.Zc));
 }
 
@@ -280,6 +283,7 @@ double cond_gas_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo
     const double rhoR = den_gas_mixture(m, T, P) / (Mm / Vcm);
     const double gamma = stiel_thodos_gamma(Tcm, Mm, convert_units(Pcm, UNIT_ATM, UNIT_BAR));
     const double k0 = cond_gas_low_pressure_mixture(m, T, P);
+    check_reduced_density(m, rhoR, STIEL_THODOS_RHO_HIGH);
     return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, Zcm));
 }
 

@@ -102,6 +102,11 @@ void add_note(TextSink& out, const vireo_status_note& n)
                 "vapour's residual Cp is given",
                 record, n.tr, n.pr, n.value);
         break;
+    case VIREO_REASON_DENSE_GAS_RANGE:
+        out.add("%s: the gas's reduced density %.4g is beyond the %.3g the Stiel-Thodos dense-gas conductivity holds "
+                "to (its density is a liquid's)",
+                record, n.value, n.high);
+        break;
     case VIREO_REASON_NEAR_CRITICAL:
         out.add("%s: Peng-Robinson at Tr = %.4g, Pr = %.4g, close to the critical point", record, n.tr, n.pr);
         break;
@@ -242,6 +247,15 @@ void note_liquid_above_critical(const CdvPropertyObject& r, const char* property
     d.value = T;
     d.high = r.Tc;
     status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_LIQUID_ABOVE_TC, d);
+}
+
+void note_beyond_reduced_density(const CdvPropertyObject& r, double rhoR, double high) noexcept
+{
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.value = rhoR;
+    d.high = high;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_DENSE_GAS_RANGE, d);
 }
 
 void note_reduced_state(const CdvPropertyObject& r, std::uint32_t flag, vireo_reason reason, double Tr,

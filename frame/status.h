@@ -79,6 +79,14 @@ inline void check_liquid_below_critical(const CdvPropertyObject& r, const char* 
     if (T > r.Tc) note_liquid_above_critical(r, property, T);
 }
 
+// A gas whose reduced density rhoR lies beyond the largest, high, that a
+// correlation holds to.
+[[gnu::cold]] void note_beyond_reduced_density(const CdvPropertyObject& r, double rhoR, double high) noexcept;
+inline void check_reduced_density(const CdvPropertyObject& r, double rhoR, double high) noexcept
+{
+    if (rhoR > high) note_beyond_reduced_density(r, rhoR, high);
+}
+
 // A note on record at the reduced state (Tr, Pr).
 [[gnu::cold]] void note_reduced_state(const CdvPropertyObject& r, std::uint32_t flag, vireo_reason reason, double Tr,
                                       double Pr) noexcept;

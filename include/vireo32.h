@@ -289,6 +289,8 @@ typedef enum vireo_reason {
     VIREO_REASON_GAS_ROOT_FOR_LIQUID = 14, /* value: the Z given; low: the liquid root */
     VIREO_REASON_SATURATED_VAPOUR_CP = 15, /* a gas above its saturation pressure value (atm) at tr, pr: the
                                               saturated vapour's residual Cp is given */
+    VIREO_REASON_DENSE_GAS_RANGE = 16,   /* value: the gas's reduced density; high: 2.8, the largest the
+                                            Stiel-Thodos excess conductivity holds to */
     /* not available */
     VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
     VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */

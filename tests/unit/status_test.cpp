@@ -95,6 +95,10 @@ TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
          [] { return lib_cp_for_phase("n-Butane", 437.0, 50.0, "gas"); }, VIREO_REASON_IDEAL_GAS_CP},
         {"a gas above its saturation pressure given the saturated vapour's Cp",
          [] { return lib_cp_for_phase("n-Butane", 300.0, 10.0, "gas"); }, VIREO_REASON_SATURATED_VAPOUR_CP},
+        // n-Hexane's cubic at 300 K, 10 atm has its liquid root alone: the
+        // gas's density is a liquid's, beyond the dense-gas conductivity's range.
+        {"gas conductivity at a liquid's density", [] { return lib_cond_for_phase("n-Hexane", 300.0, 10.0, "gas"); },
+         VIREO_REASON_DENSE_GAS_RANGE},
     };
     for (const Case& c : cases) {
         c.call();
