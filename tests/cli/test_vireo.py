@@ -513,19 +513,25 @@ class LongWork(unittest.TestCase):
         args = [VIREO, "table", "Water", "--T", "300:600:1000000", "-P", "1", "--csv", "--props", "den"]
         piped = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.assertEqual(piped.stderr, b"")
+        # The terminal is read while the command runs: its buffer holds only a
+        # few kilobytes, and a slow (sanitizer) build redraws the bar often
+        # enough to fill it, which would leave the command waiting to write.
         primary, secondary = pty.openpty()
         try:
-            subprocess.run(args, stdout=subprocess.DEVNULL, stderr=secondary, check=True)
-            os.close(secondary)
+            try:
+                command = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=secondary)
+            finally:
+                os.close(secondary)
             seen = b""
             while True:
                 try:
                     chunk = os.read(primary, 65536)
-                except OSError:
+                except OSError:  # EIO: the command has closed the terminal
                     break
                 if not chunk:
                     break
                 seen += chunk
+            self.assertEqual(command.wait(), 0)
         finally:
             os.close(primary)
         self.assertIn(b"%", seen)
