@@ -5,7 +5,6 @@
 
 namespace vireo {
 
-thread_local StateMemo* t_activeStateMemo = nullptr;
 std::atomic<bool> g_stateMemoMade{false};
 
 namespace {
@@ -178,13 +177,13 @@ double StateMemo::mixture_rule(CdvPropertyObject& m, double T, double P, MixingR
     return value;
 }
 
-StateMemoScope::StateMemoScope(StateMemo& memo) noexcept : previous_(t_activeStateMemo)
+StateMemoScope::StateMemoScope(StateMemo& memo) noexcept : previous_(this_thread_context().stateMemo)
 {
     // The thread sees its own store: its look-ups find the memo.
     if (!g_stateMemoMade.load(std::memory_order_relaxed)) g_stateMemoMade.store(true, std::memory_order_relaxed);
-    t_activeStateMemo = &memo;
+    this_thread_context().stateMemo = &memo;
 }
 
-StateMemoScope::~StateMemoScope() { t_activeStateMemo = previous_; }
+StateMemoScope::~StateMemoScope() { this_thread_context().stateMemo = previous_; }
 
 }  // namespace vireo

@@ -29,6 +29,7 @@
 
 #include "frame/property_record.h"
 #include "frame/status.h"
+#include "frame/thread_context.h"
 
 namespace vireo {
 
@@ -145,16 +146,14 @@ private:
     MemberTermsEntry memberTerms_[kMemberTerms];
 };
 
-// The calling thread's active memo, or null outside a batch state. (The
-// general TLS model, as for the status: a library loaded after start-up
-// finds no static TLS left for the initial-exec one; its look-up is a call,
-// which a process that never makes a batch call is spared: until the first
-// memo is made active on any thread, no thread can have one.)
-extern thread_local StateMemo* t_activeStateMemo;
+// The calling thread's active memo (in its context block,
+// frame/thread_context.h), or null outside a batch state. A process that
+// never makes a batch call is spared even finding that block: until the
+// first memo is made active on any thread, no thread can have one.
 extern std::atomic<bool> g_stateMemoMade;
 inline StateMemo* active_state_memo() noexcept
 {
-    return g_stateMemoMade.load(std::memory_order_relaxed) ? t_activeStateMemo : nullptr;
+    return g_stateMemoMade.load(std::memory_order_relaxed) ? this_thread_context().stateMemo : nullptr;
 }
 
 // Makes memo the calling thread's active memo for the life of the scope,

@@ -18,6 +18,7 @@ struct vh_message_hold_state;
 namespace vireo {
 
 struct ThreadState;
+class StateMemo;
 
 // The head of the calling thread's status: flags and counts, cleared by
 // every export (frame/status.h).
@@ -37,6 +38,9 @@ struct ThreadContext {
     std::atomic<std::uint64_t>* mark;
     vh_message_hold_state* messages;
     ThreadState* state;
+    // The batch state call's memo while one runs on the thread
+    // (classify/state_memo.h), else null.
+    StateMemo* stateMemo;
 };
 
 extern thread_local constinit ThreadContext t_context;
