@@ -158,7 +158,7 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
         // the magnitude of s, because s turns negative for a light gas far
         // above its critical temperature (nitrogen above about 1440 K), and
         // the square of a negative number is positive.
-        const double rootTr = root_tr(*member, T, memo ? memo->member_terms(*member, T) : nullptr);
+        const double rootTr = root_tr(*member, T, member_terms_of(memo, *member, T));
         const double s = 1.0 + kappa(member->Omega) * (1.0 - rootTr);
         const double alpha = prop_pow(std::fabs(s), 2);
         rootA[i] = prop_pow(PR_OMEGA_A_R2 * member->Tc * member->Tc * alpha / member->Pc, 0.5);

@@ -177,12 +177,11 @@ double cond_liq_mixture(CdvPropertyObject& m, double T, double P)
 // w_i / w_j with w = (f(Tr)/Γ)^(1/2)·M^(1/4) (prop_pow(a/b, e) =
 // prop_pow(a, e) / prop_pow(b, e)), and the denominator, which does not depend
 // on T, is (8·(M_i + M_j))^(1/2) / M_j^(1/2) as square roots: O(n) powers for
-// n members, within 1e-10 of the pairwise powers.
-namespace {
-
-template <bool Shared>
-double cond_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double /*P*/, StateMemo* memo)
+// n members, within 1e-10 of the pairwise powers. Within a batch state the
+// members' shared terms come from the state's memo.
+double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double /*P*/)
 {
+    StateMemo* memo = active_state_memo();
     MoleBasisScope moles(m);
     const int n = m.memberCount;
     double k[MAX_MEMBERS] = {};
@@ -193,7 +192,7 @@ double cond_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
-        StateMemo::MemberTerms* terms = member_terms_of<Shared>(memo, *member, T);
+        StateMemo::MemberTerms* terms = member_terms_of(memo, *member, T);
         M[i] = record_mw(*member);
         k[i] = cond_gas_low_pressure(*member, T);
         const double PcBar = pc_in_bar(*member, terms);
@@ -226,21 +225,10 @@ double cond_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double
     return positive_or_not_available(km);
 }
 
-}  // namespace
-
 // Within a batch state the members' shared terms come from the state's memo.
-double cond_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
+double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
 {
     StateMemo* memo = active_state_memo();
-    return memo ? cond_gas_low_pressure_mixture_rule<true>(m, T, P, memo)
-                : cond_gas_low_pressure_mixture_rule<false>(m, T, P, nullptr);
-}
-
-namespace {
-
-template <bool Shared>
-double cond_gas_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo* memo)
-{
     MoleBasisScope moles(m);
     const int n = m.memberCount;
     double Tc[MAX_MEMBERS] = {};
@@ -253,7 +241,7 @@ double cond_gas_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo
         if (!member) continue;
         const double x = m.memberFractions[i];
         Tc[i] = member->Tc;
-        rootTc[i] = root_tc(*member, member_terms_of<Shared>(memo, *member, T));
+        rootTc[i] = root_tc(*member, member_terms_of(memo, *member, T));
         Vc[i] = member->Vc;
         cubeRootVc[i] = prop_pow(Vc[i], ONE_THIRD);
         omegaM += x * member->Omega;
@@ -285,15 +273,6 @@ double cond_gas_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo
     const double k0 = cond_gas_low_pressure_mixture(m, T, P);
     check_reduced_density(m, rhoR, STIEL_THODOS_RHO_HIGH);
     return positive_or_not_available(k0 + dense_gas_term(rhoR, gamma, Zcm));
-}
-
-}  // namespace
-
-// Within a batch state the members' shared terms come from the state's memo.
-double cond_gas_mixture(CdvPropertyObject& m, double T, double P)
-{
-    StateMemo* memo = active_state_memo();
-    return memo ? cond_gas_mixture_rule<true>(m, T, P, memo) : cond_gas_mixture_rule<false>(m, T, P, nullptr);
 }
 
 }  // namespace vireo

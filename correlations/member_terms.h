@@ -14,15 +14,12 @@
 
 namespace vireo {
 
-// The terms of member at T, for a rule's loop over its members: the active
-// memo's entry when the rule runs Shared (inside a batch state, memo the
-// active one), none otherwise. A rule instantiated without sharing computes
-// every term as it always has, without a test.
-template <bool Shared>
+// The terms of member at T, for a rule's loop over its members: the entry of
+// memo (the active one, inside a batch state), none without a memo; each
+// term below is then computed as it always has been.
 inline StateMemo::MemberTerms* member_terms_of(StateMemo* memo, const CdvPropertyObject& member, double T)
 {
-    if constexpr (Shared) return memo->member_terms(member, T);
-    else return nullptr;
+    return memo ? memo->member_terms(member, T) : nullptr;
 }
 
 // The critical pressure in bar, through the host's units service.

@@ -205,12 +205,11 @@ double vis_gas_pure(CdvPropertyObject& r, double T, double P)
 // seventh power of Tr^0.5), which are formed once per member; what stays with
 // the pair (a square root that does not depend on T, and the sixth root) is
 // taken without a log-and-exp power. That leaves O(n) powers for n members,
-// with results within 1e-10 of the pairwise powers.
-namespace {
-
-template <bool Shared>
-double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double P, StateMemo* memo)
+// with results within 1e-10 of the pairwise powers. Within a batch state the
+// members' shared terms come from the state's memo.
+double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
 {
+    StateMemo* memo = active_state_memo();
     MoleBasisScope moles(m);
     const int n = m.memberCount;
     // Only the first n places of each array are used; they start at 0 (a
@@ -233,7 +232,7 @@ double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double 
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
-        StateMemo::MemberTerms* terms = member_terms_of<Shared>(memo, *member, T);
+        StateMemo::MemberTerms* terms = member_terms_of(memo, *member, T);
         const double Tc = member->Tc;
         eta[i] = vis_gas_low_pressure(*member, T, P);
         M[i] = record_mw(*member);
@@ -317,16 +316,6 @@ double vis_gas_low_pressure_mixture_rule(CdvPropertyObject& m, double T, double 
     for (int i = 0; i < n; ++i)
         if (m.memberRecords[i]) etaMix += K[i] * (1.0 + 2.0 * below[i] + others[i] * others[i]);
     return etaMix > 0.0 ? etaMix * MICROPOISE : NOT_AVAILABLE;
-}
-
-}  // namespace
-
-// Within a batch state the members' shared terms come from the state's memo.
-double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
-{
-    StateMemo* memo = active_state_memo();
-    return memo ? vis_gas_low_pressure_mixture_rule<true>(m, T, P, memo)
-                : vis_gas_low_pressure_mixture_rule<false>(m, T, P, nullptr);
 }
 
 double vis_gas_mixture(CdvPropertyObject& m, double T, double P)
