@@ -228,7 +228,6 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
     double H[MAX_MEMBERS][MAX_MEMBERS];
     for (double* a : {M, eta, mu7, C, inverseRootTc, fourthTc, inverseM, inverseOnePlusMu7, K})
         std::fill_n(a, n, 0.0);
-    for (int i = 0; i < n; ++i) std::fill_n(H[i], n, 0.0);
     for (int i = 0; i < n; ++i) {
         CdvPropertyObject* member = m.memberRecords[i];
         if (!member) continue;
@@ -263,31 +262,50 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
         }
     }
     sixth_roots(lead, pairs);
+    // H of each pair both ways; 0 on the diagonal and for a pair with a
+    // member without a record (such pairs enter no sum).
     for (int i = 0, pair = 0; i < n; ++i) {
+        H[i][i] = 0.0;
+        const bool hasI = m.memberRecords[i] != nullptr;
         for (int j = i + 1; j < n; ++j, ++pair) {
-            if (!m.memberRecords[i] || !m.memberRecords[j]) continue;
+            const bool both = hasI && m.memberRecords[j];
             const double sumC = C[i] + C[j];
             const double common = lead[pair] * (sumC * sumC);
             const double inverseRootTrIJ = inverseRootT * fourthTc[i] * fourthTc[j];
             const double inverseTr35 = seventh_power(inverseRootTrIJ);
-            H[i][j] = common * pair_polar_factor(inverseTr35, mu7[j], inverseOnePlusMu7[j]) * inverseRootTrIJ;
-            H[j][i] = common * pair_polar_factor(inverseTr35, mu7[i], inverseOnePlusMu7[i]) * inverseRootTrIJ;
+            const double Hij = common * pair_polar_factor(inverseTr35, mu7[j], inverseOnePlusMu7[j]) * inverseRootTrIJ;
+            const double Hji = common * pair_polar_factor(inverseTr35, mu7[i], inverseOnePlusMu7[i]) * inverseRootTrIJ;
+            H[i][j] = both ? Hij : 0.0;
+            H[j][i] = both ? Hji : 0.0;
         }
     }
     // The sums over the other members. Each is formed in the order of the
     // members, as written; ROWS of them are formed side by side, so that
-    // their additions (each row's own still one after another) overlap.
-    constexpr int ROWS = 4;
+    // their additions (each row's own still one after another) overlap. A
+    // term that enters no sum (the row's own member, a member without a
+    // record) is added as +0.0, which leaves any sum as it was (no sum here
+    // is ever -0.0: each starts at +0.0), so the rows need no branches. A
+    // last block of fewer rows repeats the last row in its spare lanes.
+    static constexpr int ROWS = 4;
+    bool absent[MAX_MEMBERS];
+    for (int k = 0; k < n; ++k) absent[k] = !m.memberRecords[k];
+    const auto block_rows = [n](int i0, int (&row)[ROWS]) {
+        for (int r = 0; r < ROWS; ++r) row[r] = std::min(i0 + r, n - 1);
+        return std::min(ROWS, n - i0);
+    };
     double others[MAX_MEMBERS];
     for (int i0 = 0; i0 < n; i0 += ROWS) {
-        const int rows = std::min(ROWS, n - i0);
+        int row[ROWS];
+        const int rows = block_rows(i0, row);
         double sum[ROWS] = {};
         for (int k = 0; k < n; ++k) {
-            if (!m.memberRecords[k]) continue;
             const double x = m.memberFractions[k];
             const double twoM = 2.0 * M[k];
-            for (int r = 0; r < rows; ++r)
-                if (k != i0 + r) sum[r] += x * H[i0 + r][k] * (3.0 + twoM * inverseM[i0 + r]);
+            for (int r = 0; r < ROWS; ++r) {
+                const int i = row[r];
+                const double term = x * H[i][k] * (3.0 + twoM * inverseM[i]);
+                sum[r] += (k == i || absent[k]) ? 0.0 : term;
+            }
         }
         for (int r = 0; r < rows; ++r) others[i0 + r] = sum[r];
     }
@@ -296,15 +314,17 @@ double vis_gas_low_pressure_mixture(CdvPropertyObject& m, double T, double P)
             K[i] = m.memberFractions[i] * eta[i] / (m.memberFractions[i] + eta[i] * others[i]);
     double below[MAX_MEMBERS];  // Σ_{j<i} H_ij·K_j; others becomes Σ_{j≠i} H_ij·K_j
     for (int i0 = 0; i0 < n; i0 += ROWS) {
-        const int rows = std::min(ROWS, n - i0);
+        int row[ROWS];
+        const int rows = block_rows(i0, row);
         double sumBelow[ROWS] = {}, sumOthers[ROWS] = {};
         for (int j = 0; j < n; ++j) {
-            if (!m.memberRecords[j]) continue;
-            for (int r = 0; r < rows; ++r) {
-                if (j == i0 + r) continue;
-                const double HK = H[i0 + r][j] * K[j];
-                if (j < i0 + r) sumBelow[r] += HK;
-                sumOthers[r] += HK;
+            const double Kj = K[j];
+            for (int r = 0; r < ROWS; ++r) {
+                const int i = row[r];
+                const double HK = H[i][j] * Kj;
+                const bool enters = j != i && !absent[j];
+                sumBelow[r] += (enters && j < i) ? HK : 0.0;
+                sumOthers[r] += enters ? HK : 0.0;
             }
         }
         for (int r = 0; r < rows; ++r) {

@@ -15,9 +15,6 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace vireo {
 
@@ -65,37 +62,19 @@ inline double sixth_root(double y)
     return c;
 }
 
-// sixth_root of each of values[0..count), in place. On x86-64 two roots are
-// formed at once in SSE2 (the divisions and square roots of a pair cost what
-// one costs), with the starting value from the upper half of the bit pattern
-// (a millionth off the scalar one, which the Halley steps remove: the two
-// agree to 1e-14).
-inline void sixth_roots(double* values, int count)
-{
-    int i = 0;
-#if defined(__SSE2__)
-    const auto in_range = [](double y) { return y >= 0x1p-1022 && y <= 0x1p1023 && y != 1.0; };
-    for (; i + 1 < count; i += 2) {
-        if (!in_range(values[i]) || !in_range(values[i + 1])) {
-            values[i] = sixth_root(values[i]);
-            values[i + 1] = sixth_root(values[i + 1]);
-            continue;
-        }
-        const __m128d s = _mm_sqrt_pd(_mm_loadu_pd(values + i));
-        const __m128i upper = _mm_srli_epi64(_mm_castpd_si128(s), 32);
-        // (upper · (2³² − 1) / 3): the bit pattern divided by three, to a part in 2³².
-        const __m128i third = _mm_mul_epu32(upper, _mm_set1_epi64x(0x55555555));
-        __m128d c = _mm_castsi128_pd(_mm_add_epi64(third, _mm_set1_epi64x(static_cast<long long>(CUBE_ROOT_BIAS))));
-        const __m128d two = _mm_set1_pd(2.0);
-        for (int step = 0; step < 2; ++step) {
-            const __m128d c3 = _mm_mul_pd(_mm_mul_pd(c, c), c);
-            c = _mm_div_pd(_mm_mul_pd(c, _mm_add_pd(c3, _mm_mul_pd(two, s))), _mm_add_pd(_mm_mul_pd(two, c3), s));
-        }
-        _mm_storeu_pd(values + i, c);
-    }
+// sixth_root of each of values[0..count), in place (numeric/power.cpp). On
+// x86-64 the roots are formed two at a time in SSE2 (the divisions and square
+// roots of a pair cost what one costs), or four at a time in AVX2 where the
+// processor has it; the starting value comes from the upper half of the bit
+// pattern (a millionth off the scalar one, which the Halley steps remove: the
+// two agree to 1e-14). Both vector forms give the same bits for every value.
+void sixth_roots(double* values, int count);
+#if defined(__x86_64__)
+// The two forms, for the tests that hold them to the same bits.
+void sixth_roots_sse2(double* values, int count);
+void sixth_roots_avx2(double* values, int count);
+bool has_avx2();
 #endif
-    for (; i < count; ++i) values[i] = sixth_root(values[i]);
-}
 
 // Two-point line through (x1, y1) and (x2, y2), evaluated at x; extrapolates
 // outside [x1, x2]. The slope is formed first.

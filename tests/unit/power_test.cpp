@@ -1,7 +1,9 @@
 // The power function's fixed cases and digits, and the grid helpers.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -90,6 +92,28 @@ TEST(SixthRoot, RootsInARowAreTheSingleRoots)
         else EXPECT_NEAR(values[i] / single[i], 1.0, 1e-14) << i;
     }
 }
+
+#if defined(__x86_64__)
+// The four-lane form gives every value the two-lane form's bits, whatever the
+// count and wherever the values out of range (taken one by one) fall.
+TEST(SixthRoot, FourLanesGiveTheTwoLanesBits)
+{
+    if (!has_avx2()) GTEST_SKIP() << "no AVX2 here";
+    for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 41, 300}) {
+        for (int odd : {-1, 0, 1, 2, 3, 6}) {
+            std::vector<double> two(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) two[i] = 1e-9 * (1.0 + 0.37 * i) * std::pow(1.7, i % 23);
+            if (odd >= 0 && odd < count) two[odd] = odd % 2 ? 1.0 : 0.0;
+            std::vector<double> four = two;
+            sixth_roots_sse2(two.data(), count);
+            sixth_roots_avx2(four.data(), count);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(four[i]), std::bit_cast<std::uint64_t>(two[i]))
+                    << "count " << count << ", value " << i;
+        }
+    }
+}
+#endif
 
 TEST(PropAbs, IsThePowerOfTheSquare)
 {
