@@ -213,49 +213,91 @@ CdvPropertyObject* formula_record(const char* name, On on)
     return on == On::liquid ? vireo::corsp_liq_record(*r) : vireo::corsp_gas_record(*r);
 }
 
-void named_against_formulas(benchmark::State& state, PhaseExport property, const char* phase, Formula formula,
-                            On on, const char* name, double T, double P)
+// The same alternating blocks with each call's temperature depending on the
+// call before it (T0 + 0·value, which is T0 itself, known only once that call
+// has returned), as in a host that uses a value before asking the next: the
+// calls cannot overlap, so each half costs its full latency.
+template <class Numerator, class Denominator>
+void chained_ratio(benchmark::State& state, double target, double T0, Numerator numerator, Denominator denominator)
 {
-    vireo_bench::start_on_bundled_data_set();
-    CdvPropertyObject* r = formula_record(name, on);
-    if (!r) {
-        state.SkipWithError("no record");
-        return;
+    double numeratorNs = 0.0, denominatorNs = 0.0, T = T0;
+    long calls = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < BLOCK; ++i) T = T0 + 0.0 * numerator(T);
+        const auto t1 = Clock::now();
+        for (int i = 0; i < BLOCK; ++i) T = T0 + 0.0 * denominator(T);
+        const auto t2 = Clock::now();
+        numeratorNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        denominatorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        calls += BLOCK;
     }
-    ratio(
-        state, 1.3, [=] { return property(name, T, P, phase); }, [=] { return formula(*r, T, P); });
-    Vireo32_Terminate();
+    benchmark::DoNotOptimize(T);
+    state.counters["numerator_ns"] = numeratorNs / calls;
+    state.counters["denominator_ns"] = denominatorNs / calls;
+    state.counters["ratio"] = numeratorNs / denominatorNs;
+    state.counters["target"] = target;
 }
 
 double hvap_export(const char* name, double T, double P, const char*) { return lib_hvap(name, T, P); }
 double lat_export(const char* name, double T, double P, const char*) { return lib_lat(name, T, P); }
 double cpcv_export(const char* name, double T, double P, const char*) { return lib_sp_heat_ratio(name, T, P); }
 
-BENCHMARK_CAPTURE(named_against_formulas, cond_liquid_Toluene, lib_cond_for_phase, "liquid", vireo::cond_liq_pure,
-                  On::liquid, "Toluene", 300.0, 5.0);
-BENCHMARK_CAPTURE(named_against_formulas, cond_gas_Nitrogen, lib_cond_for_phase, "gas", vireo::cond_gas_pure, On::gas,
-                  "Nitrogen", 300.0, 10.0);
-BENCHMARK_CAPTURE(named_against_formulas, cp_liquid_Water, lib_cp_for_phase, "liquid", vireo::cp_liq_pure_tp,
-                  On::liquid, "Water", 300.0, 1.0);
-BENCHMARK_CAPTURE(named_against_formulas, cp_gas_Methane, lib_cp_for_phase, "gas", vireo::cp_gas_pure, On::gas,
-                  "Methane", 300.0, 10.0);
-BENCHMARK_CAPTURE(named_against_formulas, den_liquid_nHexane, lib_den_for_phase, "liquid", vireo::den_liq_pure,
-                  On::liquid, "n-Hexane", 300.0, 5.0);
-BENCHMARK_CAPTURE(named_against_formulas, den_gas_Methane, lib_den_for_phase, "gas", vireo::den_gas_pure, On::gas,
-                  "Methane", 300.0, 10.0);
-BENCHMARK_CAPTURE(named_against_formulas, st_liquid_nHexane, lib_st_for_phase, "liquid", vireo::st_pure,
-                  On::liquid, "n-Hexane", 300.0, 1.0);
-BENCHMARK_CAPTURE(named_against_formulas, vis_liquid_Toluene, lib_vis_for_phase, "liquid", vireo::vis_liq_pure,
-                  On::liquid, "Toluene", 300.0, 5.0);
-BENCHMARK_CAPTURE(named_against_formulas, vis_gas_Nitrogen, lib_vis_for_phase, "gas", vireo::vis_gas_pure, On::gas,
-                  "Nitrogen", 300.0, 10.0);
-BENCHMARK_CAPTURE(named_against_formulas, z_gas_Methane, lib_z_for_phase, "gas", vireo::z_pure, On::gas, "Methane",
-                  300.0, 10.0);
-BENCHMARK_CAPTURE(named_against_formulas, hvap_nHexane, hvap_export, "", vireo::hvap_record, On::record,
-                  "n-Hexane", 300.0, 1.0);
-BENCHMARK_CAPTURE(named_against_formulas, lat_nHexane, lat_export, "", vireo::lat_record, On::record, "n-Hexane",
-                  300.0, 1.0);
-BENCHMARK_CAPTURE(named_against_formulas, cpcv_Methane, cpcv_export, "", vireo::sp_heat_ratio_pure, On::gas,
-                  "Methane", 300.0, 10.0);
+struct NamedCall {
+    const char* label;
+    PhaseExport property;
+    const char* phase;
+    Formula formula;
+    On on;
+    const char* name;
+    double T, P;
+};
+
+const NamedCall NAMED_CALLS[] = {
+    {"cond_liquid_Toluene", lib_cond_for_phase, "liquid", vireo::cond_liq_pure, On::liquid, "Toluene", 300.0, 5.0},
+    {"cond_gas_Nitrogen", lib_cond_for_phase, "gas", vireo::cond_gas_pure, On::gas, "Nitrogen", 300.0, 10.0},
+    {"cp_liquid_Water", lib_cp_for_phase, "liquid", vireo::cp_liq_pure_tp, On::liquid, "Water", 300.0, 1.0},
+    {"cp_gas_Methane", lib_cp_for_phase, "gas", vireo::cp_gas_pure, On::gas, "Methane", 300.0, 10.0},
+    {"den_liquid_nHexane", lib_den_for_phase, "liquid", vireo::den_liq_pure, On::liquid, "n-Hexane", 300.0, 5.0},
+    {"den_gas_Methane", lib_den_for_phase, "gas", vireo::den_gas_pure, On::gas, "Methane", 300.0, 10.0},
+    {"st_liquid_nHexane", lib_st_for_phase, "liquid", vireo::st_pure, On::liquid, "n-Hexane", 300.0, 1.0},
+    {"vis_liquid_Toluene", lib_vis_for_phase, "liquid", vireo::vis_liq_pure, On::liquid, "Toluene", 300.0, 5.0},
+    {"vis_gas_Nitrogen", lib_vis_for_phase, "gas", vireo::vis_gas_pure, On::gas, "Nitrogen", 300.0, 10.0},
+    {"z_gas_Methane", lib_z_for_phase, "gas", vireo::z_pure, On::gas, "Methane", 300.0, 10.0},
+    {"hvap_nHexane", hvap_export, "", vireo::hvap_record, On::record, "n-Hexane", 300.0, 1.0},
+    {"lat_nHexane", lat_export, "", vireo::lat_record, On::record, "n-Hexane", 300.0, 1.0},
+    {"cpcv_Methane", cpcv_export, "", vireo::sp_heat_ratio_pure, On::gas, "Methane", 300.0, 10.0},
+};
+
+enum class Calls { independent, chained };
+
+void named_against_formulas(benchmark::State& state, const NamedCall& c, Calls calls)
+{
+    vireo_bench::start_on_bundled_data_set();
+    CdvPropertyObject* r = formula_record(c.name, c.on);
+    if (!r) {
+        state.SkipWithError("no record");
+        return;
+    }
+    if (calls == Calls::independent) {
+        ratio(
+            state, 1.3, [&] { return c.property(c.name, c.T, c.P, c.phase); }, [&] { return c.formula(*r, c.T, c.P); });
+    } else {
+        chained_ratio(
+            state, 1.3, c.T, [&](double T) { return c.property(c.name, T, c.P, c.phase); },
+            [&](double T) { return c.formula(*r, T, c.P); });
+    }
+    Vireo32_Terminate();
+}
+
+[[maybe_unused]] const bool g_namedCallsRegistered = [] {
+    for (const NamedCall& c : NAMED_CALLS) {
+        benchmark::RegisterBenchmark((std::string("named_against_formulas/") + c.label).c_str(),
+                                     named_against_formulas, c, Calls::independent);
+        benchmark::RegisterBenchmark((std::string("named_against_formulas_chained/") + c.label).c_str(),
+                                     named_against_formulas, c, Calls::chained);
+    }
+    return true;
+}();
 
 }  // namespace
