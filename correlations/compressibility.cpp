@@ -98,6 +98,29 @@ void check_liquid_root(const CdvPropertyObject& r, double Z, double A, double B)
     status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_GAS_ROOT_FOR_LIQUID, d);
 }
 
+// Peng and Robinson's (1976) critical compressibility over their Ωb: the
+// critical V/b of the cubic.
+constexpr double PR_CRITICAL_Z = 0.307401;
+constexpr double PR_CRITICAL_V_OVER_B = PR_CRITICAL_Z / PR_OMEGA_B;
+
+// Asked for the Z of a gas, the cubic's choice is its largest root. Below the
+// critical temperature an isotherm's vapour branch lies at volumes above the
+// critical volume and its liquid branch below it, so a root with V/b = Z/B
+// under the critical V/b is the liquid's: at that state the cubic has no gas
+// root (a gas asked above its saturation pressure). Tr is on the fluid's Tc
+// (a mixture's: Kay's pseudo-critical Tc).
+void check_gas_root(const CdvPropertyObject& r, double Z, double B, double Tr)
+{
+    if (!(Tr < 1.0) || !(Z > 0.0) || !(B > 0.0) || !(Z < PR_CRITICAL_V_OVER_B * B)) return;
+    NoteDetail d;
+    d.record = r.ObjectName();
+    d.item = "Peng-Robinson";
+    d.value = Z;
+    d.low = Z / B;
+    d.high = PR_CRITICAL_V_OVER_B;
+    status_note(VIREO_STATUS_METHOD_LIMIT, VIREO_REASON_LIQUID_ROOT_FOR_GAS, d);
+}
+
 // The Peng-Robinson A and B of a pure record at (T, P).
 void pr_pure_coefficients(const CdvPropertyObject& r, double T, double P, double* A, double* B)
 {
@@ -116,7 +139,10 @@ double peng_robinson_alpha(double Tr, double omega)
     return s * s;
 }
 
-double z_pure(CdvPropertyObject& r, double T, double P)
+namespace {
+
+// The cubic's root for a pure record at (T, P), whichever phase is asked.
+double pure_root(CdvPropertyObject& r, double T, double P)
 {
     static constexpr SlotMask needs = slot_mask("Tc", "Pc");
     if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
@@ -135,8 +161,37 @@ double z_pure(CdvPropertyObject& r, double T, double P)
     return Z;
 }
 
-double z_mixture(CdvPropertyObject& m, double T, double P)
+}  // namespace
+
+double z_pure(CdvPropertyObject& r, double T, double P)
 {
+    const double Z = pure_root(r, T, P);
+    if (Z > 0.0) {
+        const double Tr = T / r.Tc;
+        check_gas_root(r, Z, PR_OMEGA_B * (P / r.Pc) / Tr, Tr);
+    }
+    return Z;
+}
+
+namespace {
+
+// The one-fluid b of the mixing rule, Σ x_i·b_i over the members with what
+// the rule needs.
+double mixture_b(const CdvPropertyObject& m)
+{
+    double bMix = 0.0;
+    for (int i = 0; i < m.memberCount; ++i) {
+        const CdvPropertyObject* member = m.memberRecords[i];
+        if (valid_member(member)) bMix += m.memberFractions[i] * (PR_OMEGA_B_R * member->Tc / member->Pc);
+    }
+    return bMix;
+}
+
+// The cubic's root for a mixture at (T, P), whichever phase is asked, and
+// its B (for the notes on the root).
+double mixture_root(CdvPropertyObject& m, double T, double P, double* B)
+{
+    *B = 0.0;
     if (!m.IsValid()) return NOT_AVAILABLE;
     MoleBasisScope moles(m);
     // Within a batch state the root is looked up on the mole fractions the
@@ -145,6 +200,7 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
     if (memo)
         if (const double* held = memo->mixture_z(m, T, P)) {
             check_mixture_near_critical(m, T, P);
+            *B = mixture_b(m) * P / (R_GAS * T);
             return *held;
         }
     double rootA[MAX_MEMBERS];  // (a_i·a_j)^(1/2) = rootA_i·rootA_j
@@ -176,12 +232,22 @@ double z_mixture(CdvPropertyObject& m, double T, double P)
     }
     check_mixture_near_critical(m, T, P);
     const double A = aMix * P / (R_GAS_SQUARED * T * T);
-    const double B = bMix * P / (R_GAS * T);
-    double Z = peng_robinson_root(A, B);
+    *B = bMix * P / (R_GAS * T);
+    double Z = peng_robinson_root(A, *B);
     // The Redlich-Kwong form of the cubic with the Peng-Robinson A and B.
-    if (Z <= 0.0) Z = redlich_kwong_root(A, B);
+    if (Z <= 0.0) Z = redlich_kwong_root(A, *B);
     if (Z <= 0.0) Z = NO_POSITIVE_ROOT;
     if (memo) memo->remember_mixture_z(m, T, P, Z);
+    return Z;
+}
+
+}  // namespace
+
+double z_mixture(CdvPropertyObject& m, double T, double P)
+{
+    double B = 0.0;
+    const double Z = mixture_root(m, T, P, &B);
+    if (Z > 0.0 && m.kayTc > 0.0) check_gas_root(m, Z, B, T / m.kayTc);
     return Z;
 }
 
@@ -191,13 +257,19 @@ namespace {
 // a liquid root.
 double z_pure_for_liquid(CdvPropertyObject& r, double T, double P)
 {
-    const double Z = z_pure(r, T, P);
+    const double Z = pure_root(r, T, P);
     if (Z > 0.0) {
         double A = 0.0, B = 0.0;
         pr_pure_coefficients(r, T, P, &A, &B);
         check_liquid_root(r, Z, A, B);
     }
     return Z;
+}
+
+double z_mixture_for_liquid(CdvPropertyObject& m, double T, double P)
+{
+    double B = 0.0;
+    return mixture_root(m, T, P, &B);
 }
 
 }  // namespace
@@ -207,7 +279,7 @@ double z_dispatch(CdvPropertyObject& r, double T, double P, const char* phase)
     // Both phase words solve the same cubic on the corresponding gas: the
     // root nearest the ideal-gas value serves either.
     return phase_dispatch(r, T, P, phase,
-                          {{z_mixture, z_pure_for_liquid, Corresponding::gas},
+                          {{z_mixture_for_liquid, z_pure_for_liquid, Corresponding::gas},
                            {z_mixture, z_pure, Corresponding::gas}});
 }
 

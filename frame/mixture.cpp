@@ -308,6 +308,10 @@ void LinkMembers(CdvPropertyObject& r)
             composition_fault(r, r.streamComposition, "member '%s' is not in the data set", name.Text());
     }
     expand_mixture_members(r);
+    // Every mixture, stored or bound to a stream, carries the summary of its
+    // composition (Kay's pseudo-critical point, whether the composition is
+    // suspect) that the notes on its values read.
+    summarise_composition(r);
     if (!r.streamBound) return;
     for (int i = 0; i < r.memberCount; ++i) {
         CdvPropertyObject* member = r.memberRecords[i];
@@ -315,7 +319,6 @@ void LinkMembers(CdvPropertyObject& r)
         // binds working copies only, never a cached member.
         if (member && member->IsValid() && (member->streamBound || member->stream)) BindStream(*member, r.stream, 1);
     }
-    summarise_composition(r);
 }
 
 void ReleaseStream(CdvPropertyObject& r)

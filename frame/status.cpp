@@ -116,6 +116,11 @@ void add_note(TextSink& out, const vireo_status_note& n)
     case VIREO_REASON_GAS_ROOT_FOR_LIQUID:
         out.add("%s: Z = %.6g is the gas root of the cubic; its liquid root is %.6g", record, n.value, n.low);
         break;
+    case VIREO_REASON_LIQUID_ROOT_FOR_GAS:
+        out.add("%s: Z = %.6g asked as a gas is the cubic's liquid root (V/b = %.4g, below the critical %.4g, "
+                "below Tc)",
+                record, n.value, n.low, n.high);
+        break;
     case VIREO_REASON_UNKNOWN_FLUID:
         out.add("'%s' is not a fluid of the data set", record);
         break;

@@ -291,6 +291,8 @@ typedef enum vireo_reason {
                                               saturated vapour's residual Cp is given */
     VIREO_REASON_DENSE_GAS_RANGE = 16,   /* value: the gas's reduced density; high: 2.8, the largest the
                                             Stiel-Thodos excess conductivity holds to */
+    VIREO_REASON_LIQUID_ROOT_FOR_GAS = 17, /* value: the Z given; low: its V/b; high: the cubic's critical
+                                              V/b, which the root of a gas exceeds below Tc */
     /* not available */
     VIREO_REASON_UNKNOWN_FLUID = 20,     /* record: the name the data set does not hold */
     VIREO_REASON_BAD_NAME = 21,          /* no name, an empty name, or one longer than 127 characters */

@@ -184,7 +184,7 @@ vireo_status thread_status()
 // (a mixture's gas Cp, the cubic's root, vapour pressures); the notes raised
 // while working it out are raised again, so that the thread's status after
 // the batch (that of the last value) is the single export's, note for note.
-// The states include near-critical and saturated-vapour notes.
+// The states include near-critical, saturated-vapour and liquid-root notes.
 TEST_F(Batch, SharedStepsLeaveTheSingleExportsStatusNoteForNote)
 {
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(Batch, SharedStepsLeaveTheSingleExportsStatusNoteForNote)
         {VIREO_Z, VIREO_SELECT(VIREO_DENSITY)},
         {VIREO_VISCOSITY, VIREO_SELECT(VIREO_DENSITY) | VIREO_SELECT(VIREO_CP_CV)},
     };
-    const State states[] = {{300, 10}, {200, 20}, {200, 50}, {250, 40}, {350, 5}};
+    const State states[] = {{300, 10}, {200, 20}, {200, 50}, {250, 40}, {350, 5}, {80, 10}};
     for (const char* fluid : {"Natural Gas", "Air", "Aqueous Ethanol", "n-Hexane", "Ethane"})
         for (const State& s : states)
             for (const char* phase : {"gas", "liquid"})

@@ -99,6 +99,17 @@ TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
         // gas's density is a liquid's, beyond the dense-gas conductivity's range.
         {"gas conductivity at a liquid's density", [] { return lib_cond_for_phase("n-Hexane", 300.0, 10.0, "gas"); },
          VIREO_REASON_DENSE_GAS_RANGE},
+        // ... and the gas's Z and density are the liquid root's.
+        {"a gas's Z that is the cubic's liquid root", [] { return lib_z_for_phase("n-Hexane", 300.0, 10.0, "gas"); },
+         VIREO_REASON_LIQUID_ROOT_FOR_GAS},
+        {"a gas's density on the liquid root", [] { return lib_den_for_phase("n-Hexane", 300.0, 10.0, "gas"); },
+         VIREO_REASON_LIQUID_ROOT_FOR_GAS},
+        {"a data-set mixture's gas Z on its liquid root", [] { return lib_z_for_phase("Air", 80.0, 10.0, "gas"); },
+         VIREO_REASON_LIQUID_ROOT_FOR_GAS},
+        // A data-set mixture near Kay's pseudo-critical point (its
+        // composition's summary is made at linking, as a stream's is).
+        {"a data-set mixture near its pseudo-critical point",
+         [] { return lib_z_for_phase("Natural Gas", 190.0, 45.0, "gas"); }, VIREO_REASON_NEAR_CRITICAL},
     };
     for (const Case& c : cases) {
         c.call();
@@ -109,6 +120,18 @@ TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
     // The same Z asked for the gas carries no such note.
     lib_z_for_phase("Nitrogen", 100.0, 5.0, "gas");
     EXPECT_EQ(find_note(status_now(), VIREO_REASON_GAS_ROOT_FOR_LIQUID), nullptr);
+    // A gas root (the largest of three, or the one root of a gas) and the
+    // dense fluid above Tc carry no liquid-root note, nor does the liquid's Z.
+    const Case gasRoots[] = {
+        {"the gas root of three", [] { return lib_z_for_phase("Nitrogen", 100.0, 5.0, "gas"); }, 0},
+        {"a gas's one root", [] { return lib_den_for_phase("Air", 300.0, 10.0, "gas"); }, 0},
+        {"a dense fluid above Tc", [] { return lib_z_for_phase("Methane", 300.0, 300.0, "gas"); }, 0},
+        {"the liquid's Z", [] { return lib_z_for_phase("n-Hexane", 300.0, 10.0, "liquid"); }, 0},
+    };
+    for (const Case& c : gasRoots) {
+        EXPECT_GT(c.call(), 0.0) << c.label;
+        EXPECT_EQ(find_note(status_now(), VIREO_REASON_LIQUID_ROOT_FOR_GAS), nullptr) << c.label << ": " << status_text();
+    }
 }
 
 TEST_F(Status, NotAvailableNamesItsReason)
