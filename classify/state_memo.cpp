@@ -120,22 +120,22 @@ void StateMemo::remember_pure_z(const CdvPropertyObject& r, double T, double P, 
     if (PureZEntry* e = next_entry(pureZ_, pureZCount_)) *e = {RecordState::of(r, T, P), Z};
 }
 
-const double* StateMemo::mixture_z(const CdvPropertyObject& m, double T, double P) const
+const StateMemo::CubicRoot* StateMemo::mixture_z(const CdvPropertyObject& m, double T, double P) const
 {
     const RecordState key = RecordState::of(m, T, P);
     const MixtureZEntry* e = find_entry(mixtureZ_, mixtureZCount_, [&](const MixtureZEntry& e) {
         return e.key == key && e.composition.matches(m);
     });
-    return e ? &e->Z : nullptr;
+    return e ? &e->root : nullptr;
 }
 
-void StateMemo::remember_mixture_z(const CdvPropertyObject& m, double T, double P, double Z)
+void StateMemo::remember_mixture_z(const CdvPropertyObject& m, double T, double P, const CubicRoot& root)
 {
     MixtureZEntry* e = next_entry(mixtureZ_, mixtureZCount_);
     if (!e) return;
     e->key = RecordState::of(m, T, P);
     e->composition.take(m);
-    e->Z = Z;
+    e->root = root;
 }
 
 StateMemo::MemberTerms* StateMemo::member_terms(const CdvPropertyObject& r, double T)

@@ -83,9 +83,13 @@ public:
     void remember_pure_z(const CdvPropertyObject& r, double T, double P, double Z);
 
     // The compressibility factor of a mixture's cubic at (T, P), for the
-    // composition it holds.
-    const double* mixture_z(const CdvPropertyObject& m, double T, double P) const;
-    void remember_mixture_z(const CdvPropertyObject& m, double T, double P, double Z);
+    // composition it holds, with the cubic's A and B (which the notes on the
+    // root read).
+    struct CubicRoot {
+        double Z, A, B;
+    };
+    const CubicRoot* mixture_z(const CdvPropertyObject& m, double T, double P) const;
+    void remember_mixture_z(const CdvPropertyObject& m, double T, double P, const CubicRoot& root);
 
     // Terms of a component's constants, and of T, that several mixing
     // rules take for their members (each computed by its first user; see
@@ -122,7 +126,7 @@ private:
     struct MixtureZEntry {
         RecordState key;
         CompositionKey composition;
-        double Z;
+        CubicRoot root;
     };
     struct MixtureRuleEntry {
         RecordState key;

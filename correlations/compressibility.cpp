@@ -175,32 +175,18 @@ double z_pure(CdvPropertyObject& r, double T, double P)
 
 namespace {
 
-// The one-fluid b of the mixing rule, Σ x_i·b_i over the members with what
-// the rule needs.
-double mixture_b(const CdvPropertyObject& m)
+// The cubic's root for a mixture at (T, P), whichever phase is asked, with
+// its A and B (for the notes on the root).
+StateMemo::CubicRoot mixture_root(CdvPropertyObject& m, double T, double P)
 {
-    double bMix = 0.0;
-    for (int i = 0; i < m.memberCount; ++i) {
-        const CdvPropertyObject* member = m.memberRecords[i];
-        if (valid_member(member)) bMix += m.memberFractions[i] * (PR_OMEGA_B_R * member->Tc / member->Pc);
-    }
-    return bMix;
-}
-
-// The cubic's root for a mixture at (T, P), whichever phase is asked, and
-// its B (for the notes on the root).
-double mixture_root(CdvPropertyObject& m, double T, double P, double* B)
-{
-    *B = 0.0;
-    if (!m.IsValid()) return NOT_AVAILABLE;
+    if (!m.IsValid()) return {NOT_AVAILABLE, 0.0, 0.0};
     MoleBasisScope moles(m);
     // Within a batch state the root is looked up on the mole fractions the
     // rule works on; the near-critical note is the rule's only one.
     StateMemo* memo = active_state_memo();
     if (memo)
-        if (const double* held = memo->mixture_z(m, T, P)) {
+        if (const StateMemo::CubicRoot* held = memo->mixture_z(m, T, P)) {
             check_mixture_near_critical(m, T, P);
-            *B = mixture_b(m) * P / (R_GAS * T);
             return *held;
         }
     double rootA[MAX_MEMBERS];  // (a_i·a_j)^(1/2) = rootA_i·rootA_j
@@ -232,23 +218,23 @@ double mixture_root(CdvPropertyObject& m, double T, double P, double* B)
     }
     check_mixture_near_critical(m, T, P);
     const double A = aMix * P / (R_GAS_SQUARED * T * T);
-    *B = bMix * P / (R_GAS * T);
-    double Z = peng_robinson_root(A, *B);
+    const double B = bMix * P / (R_GAS * T);
+    double Z = peng_robinson_root(A, B);
     // The Redlich-Kwong form of the cubic with the Peng-Robinson A and B.
-    if (Z <= 0.0) Z = redlich_kwong_root(A, *B);
+    if (Z <= 0.0) Z = redlich_kwong_root(A, B);
     if (Z <= 0.0) Z = NO_POSITIVE_ROOT;
-    if (memo) memo->remember_mixture_z(m, T, P, Z);
-    return Z;
+    const StateMemo::CubicRoot root{Z, A, B};
+    if (memo) memo->remember_mixture_z(m, T, P, root);
+    return root;
 }
 
 }  // namespace
 
 double z_mixture(CdvPropertyObject& m, double T, double P)
 {
-    double B = 0.0;
-    const double Z = mixture_root(m, T, P, &B);
-    if (Z > 0.0 && m.kayTc > 0.0) check_gas_root(m, Z, B, T / m.kayTc);
-    return Z;
+    const StateMemo::CubicRoot root = mixture_root(m, T, P);
+    if (root.Z > 0.0 && m.kayTc > 0.0) check_gas_root(m, root.Z, root.B, T / m.kayTc);
+    return root.Z;
 }
 
 namespace {
@@ -266,10 +252,12 @@ double z_pure_for_liquid(CdvPropertyObject& r, double T, double P)
     return Z;
 }
 
+// The same for a mixture.
 double z_mixture_for_liquid(CdvPropertyObject& m, double T, double P)
 {
-    double B = 0.0;
-    return mixture_root(m, T, P, &B);
+    const StateMemo::CubicRoot root = mixture_root(m, T, P);
+    if (root.Z > 0.0) check_liquid_root(m, root.Z, root.A, root.B);
+    return root.Z;
 }
 
 }  // namespace

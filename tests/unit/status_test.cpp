@@ -87,6 +87,8 @@ TEST_F(Status, MethodLimitsOfTheEquationOfStateAndTheLiquidCorrelations)
     const Case cases[] = {
         {"Z of a liquid given by the gas root", [] { return lib_z_for_phase("Nitrogen", 100.0, 5.0, "liquid"); },
          VIREO_REASON_GAS_ROOT_FOR_LIQUID},
+        {"a data-set mixture's liquid Z given by the gas root",
+         [] { return lib_z_for_phase("Natural Gas", 110.0, 1.0, "liquid"); }, VIREO_REASON_GAS_ROOT_FOR_LIQUID},
         {"Peng-Robinson near the critical point", [] { return lib_z_for_phase("n-Butane", 430.0, 38.0, "gas"); },
          VIREO_REASON_NEAR_CRITICAL},
         {"liquid density above Tc", [] { return lib_den_for_phase("Toluene", 600.0, 50.0, "liquid"); },
