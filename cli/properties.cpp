@@ -1,5 +1,6 @@
 #include "properties.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -34,11 +35,14 @@ Value not_available(std::string reason)
     return value;
 }
 
-// The status the library left for this thread's last call: its flags and one
-// text per note ("extrapolated: Toluene: T = ...").
+// The status the library left for this thread's last call: its flags, one
+// text per note ("extrapolated: Toluene: T = ...") and the notes' reasons.
 struct LibraryStatus {
     std::uint32_t flags = 0;
     std::vector<std::string> notes;
+    std::vector<int> reasons;
+
+    bool has(int reason) const { return std::find(reasons.begin(), reasons.end(), reason) != reasons.end(); }
 };
 LibraryStatus library_status()
 {
@@ -50,6 +54,7 @@ LibraryStatus library_status()
         char text[640];
         vireo_status_note_text(&status.notes[i], text, sizeof text);
         s.notes.push_back(fmt::format("{}: {}", vireo_status_flag_name(status.notes[i].flag), text));
+        s.reasons.push_back(status.notes[i].reason);
     }
     return s;
 }
@@ -517,7 +522,7 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
         return std::pair<double, LibraryStatus>(v, library_status());
     };
     if (from_phase_test(key)) {
-        Value v = with_status(saturation_value(key, T, P, state), {state.flags, state.notes});
+        Value v = with_status(saturation_value(key, T, P, state), {state.flags, state.notes, {}});
         if (key == "psat" && v.number) v.range = stored_range("psat", "");
         return v;
     }
@@ -600,9 +605,11 @@ Value Evaluator::per_phase(std::string_view key, double T, double P, const std::
                           (key == "vis" && is_sentinel(v, kLiquidViscosityNotAvailable));
     if (sentinel) return with_status(not_available(liquid_reason(T, phase)), status);
     if (key != "z") return with_status(number(v), status);
-    // The cubic's root nearest the ideal gas, whatever the phase asked.
+    // The cubic's root nearest the ideal gas, whatever the phase asked: in a
+    // liquid state the gas root where the cubic also has a liquid root (the
+    // library notes it), else its only root, the liquid's.
     Value z = with_status(primary_only(v), status);
-    if (phase == "liquid") {
+    if (phase == "liquid" && status.has(VIREO_REASON_GAS_ROOT_FOR_LIQUID)) {
         z.label = "Z (gas root of the cubic)";
         z.note = "the state is liquid: the liquid root is not computed" + (z.note.empty() ? "" : "; " + z.note);
     }

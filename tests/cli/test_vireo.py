@@ -136,6 +136,10 @@ class Reports(unittest.TestCase):
         self.assertNotIn("state is liquid", gas)
         self.assertIn("Cp/Cv of the gas ", line_of(gas, "Cp/Cv") + " ")
         self.assertTrue(line_of(gas, "compressibility factor Z"))
+        # A liquid whose cubic has the liquid root alone: that root, plainly.
+        compressed = run("props", "n-Hexane", "-T", "300", "-P", "10").stdout
+        self.assertNotIn("gas root", compressed)
+        self.assertTrue(line_of(compressed, "compressibility factor Z"))
 
     def test_saturation_values_where_they_exist(self):
         # Above Tc at a pressure below Pc the saturation temperature at P exists:
