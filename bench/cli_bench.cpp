@@ -1,8 +1,9 @@
 // The 100,000-point sweep of `vireo table Water --T 280:600:100000 -P 1 --csv`:
 // the library alone over the same points (the call the program makes per
 // point: one state call for every property, the phase left to its phase
-// test; the program asks a value's own export again only where that call
-// flags it, for the notes), and the whole program run as a user runs it.
+// test; a CSV table shows each value's flags, not the notes behind them, so
+// the program takes every value as that call gives it), and the whole
+// program run as a user runs it.
 // Their ratio is the share of the program's time spent outside the library
 // (argument parsing, formatting, output).
 #include <fcntl.h>

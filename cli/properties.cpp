@@ -159,6 +159,11 @@ struct Evaluator::Row {
     {
         return usable && (computed & VIREO_SELECT(p)) && status[p] == 0 ? &value[p] : nullptr;
     }
+    // The value whatever its flags (status[p] holds them).
+    const double* given(vireo_property p) const
+    {
+        return usable && (computed & VIREO_SELECT(p)) ? &value[p] : nullptr;
+    }
 };
 
 const std::vector<PropertyInfo>& property_catalogue()
@@ -349,7 +354,9 @@ std::vector<Value> Evaluator::at(double T, double P) const
                                (key != "tsat" || row.plain(VIREO_TSAT));
             values.push_back(finished(value_of(key, T, P, plain ? row.state : tested(), nullptr)));
         } else {
-            values.push_back(finished(value_of(key, T, P, row.state, row.plain(state_key(key)->property))));
+            const vireo_property p = state_key(key)->property;
+            const double* known = notes_ ? row.plain(p) : row.given(p);
+            values.push_back(finished(value_of(key, T, P, row.state, known, known ? row.status[p] : 0u)));
         }
     }
     return values;
@@ -512,12 +519,13 @@ Value Evaluator::saturation_value(std::string_view key, double T, double P, cons
 }
 
 Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseResult& state,
-                          const double* known) const
+                          const double* known, std::uint32_t knownFlags) const
 {
     const char* name = fluid_.name.c_str();
-    // The number and its status: the state call's, plain, or its export's.
+    // The number and its status: the state call's (plain, or its flags
+    // alone where notes are not wanted), or its export's.
     const auto asked = [&](auto&& ask) {
-        if (known) return std::pair<double, LibraryStatus>(*known, LibraryStatus{});
+        if (known) return std::pair<double, LibraryStatus>(*known, LibraryStatus{knownFlags, {}, {}});
         const double v = ask();
         return std::pair<double, LibraryStatus>(v, library_status());
     };
@@ -575,13 +583,13 @@ Value Evaluator::value_of(std::string_view key, double T, double P, const PhaseR
         value.range = stored_range("lat", "");
         return value;
     }
-    Value v = per_phase(key, T, P, phase, known);
+    Value v = per_phase(key, T, P, phase, known, knownFlags);
     if (v.number) v.range = stored_range(key, phase);
     return v;
 }
 
 Value Evaluator::per_phase(std::string_view key, double T, double P, const std::string& phase,
-                           const double* known) const
+                           const double* known, std::uint32_t knownFlags) const
 {
     const char* name = fluid_.name.c_str();
     const char* word = phase.c_str();
@@ -590,6 +598,7 @@ Value Evaluator::per_phase(std::string_view key, double T, double P, const std::
     LibraryStatus status;
     if (known) {
         v = *known;
+        status.flags = knownFlags;
     } else {
         if (key == "den") v = s ? lib_den_for_stream(s, T, P, word) : lib_den_for_phase(name, T, P, word);
         else if (key == "cp") v = s ? lib_cp_for_stream(s, T, P, word) : lib_cp_for_phase(name, T, P, word);

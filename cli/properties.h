@@ -76,6 +76,13 @@ public:
     // A note every value carries (the composition the user gave was
     // normalised, say), with its flag.
     void add_input_note(std::uint32_t flag, std::string note);
+    // The values with their flags but not the library's notes behind them,
+    // for outputs that show the flags alone (text and CSV tables): a value
+    // the state call flagged is then taken as it gave it, not asked again
+    // of its own export for the notes. Numbers, words, reasons and flags are
+    // the same; the notes, and what is read from them (a liquid's Z labelled
+    // the gas root), are not.
+    void without_notes() { notes_ = false; }
     // One value per selected property, in selection order.
     std::vector<Value> at(double T, double P) const;
     // The same values asked of one export each: the phase test, then every
@@ -107,12 +114,14 @@ private:
     PhaseResult phase_at(double T, double P) const;
     Row state_row(double T, double P) const;
     const char* given_word() const;
-    // A property's value; `known` the number the state call gave with no
-    // flags, null to ask the property's own export.
-    Value value_of(std::string_view key, double T, double P, const PhaseResult& state, const double* known) const;
+    // A property's value; `known` the number the state call gave (with
+    // knownFlags, its flags), null to ask the property's own export.
+    Value value_of(std::string_view key, double T, double P, const PhaseResult& state, const double* known,
+                   std::uint32_t knownFlags = 0) const;
     Value finished(Value v) const;
     Value saturation_value(std::string_view key, double T, double P, const PhaseResult& state) const;
-    Value per_phase(std::string_view key, double T, double P, const std::string& phase, const double* known) const;
+    Value per_phase(std::string_view key, double T, double P, const std::string& phase, const double* known,
+                    std::uint32_t knownFlags) const;
     std::string liquid_reason(double T, const std::string& phase) const;
     Value primary_only(double v) const;
     void load_ranges();
@@ -129,6 +138,7 @@ private:
     // phase test's own export refuses the record or notes something of it
     // (a constant it lacks, a member missing), which the state export's
     // test does not; such a fluid is evaluated one export each.
+    bool notes_ = true;
     std::uint32_t name_select_ = 0;
     std::uint32_t stream_select_ = 0;
     bool stream_needs_word_ = false;

@@ -374,7 +374,9 @@ void run_table(Session& session, const TableOptions& o)
     auto properties = select_properties(o.props);
     if (!o.plot.empty()) check_plot_file(o.plot);
     const Fluid fluid = resolve_fluid(session, o.fluid);
-    const Evaluator e(fluid, choice, std::move(properties));
+    Evaluator e(fluid, choice, std::move(properties));
+    // Text and CSV rows show each value's flags; only JSON rows carry notes.
+    if (!o.out.json) e.without_notes();
     const std::unique_ptr<SweepPlot> plot = o.plot.empty() ? nullptr : sweep_plot(e, s, units, o.plot);
 
     Output out(o.output);

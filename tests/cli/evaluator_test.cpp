@@ -65,6 +65,22 @@ bool same(const Value& a, const Value& b)
            a.flags == b.flags && a.notes == b.notes;
 }
 
+// The same stored range (each evaluator holds its own copies).
+bool same_range(const vireo_cli::TemperatureRange* a, const vireo_cli::TemperatureRange* b)
+{
+    if (!a || !b) return a == b;
+    return a->low == b->low && a->high == b->high && a->record == b->record && a->low_slot == b->low_slot &&
+           a->high_slot == b->high_slot;
+}
+
+// What the text and CSV tables show of a value: its number, words, reason,
+// range and flags (not the notes behind the flags).
+bool same_shown_in_tables(const Value& a, const Value& b)
+{
+    return a.number.has_value() == b.number.has_value() && bits(a) == bits(b) && a.text == b.text &&
+           a.reason == b.reason && same_range(a.range, b.range) && a.flags == b.flags;
+}
+
 const char* choice_name(PhaseChoice c)
 {
     return c == PhaseChoice::automatic ? "auto" : c == PhaseChoice::liquid ? "liquid" : "gas";
@@ -83,6 +99,8 @@ int expect_rows_match(const Fluid& fluid)
     for (PhaseChoice choice : {PhaseChoice::automatic, PhaseChoice::liquid, PhaseChoice::gas})
         for (const char* selection : kSelections) {
             const Evaluator e(fluid, choice, vireo_cli::select_properties(selection));
+            Evaluator flagsOnly(fluid, choice, vireo_cli::select_properties(selection));
+            flagsOnly.without_notes();
             for (double T : kTemperatures)
                 for (double P : kPressures) {
                     std::vector<std::string> got_messages, want_messages;
@@ -104,6 +122,17 @@ int expect_rows_match(const Fluid& fluid)
                         ADD_FAILURE() << fluid.label() << ", " << choice_name(choice) << ", props '" << selection
                                       << "' at " << T << " K, " << P << " atm: the messages differ ("
                                       << got_messages.size() << " against " << want_messages.size() << ")";
+                    }
+                    // Without the notes: the state call's flagged values as it gave them.
+                    const auto bare = flagsOnly.at(T, P);
+                    EXPECT_EQ(bare.size(), want.size());
+                    for (size_t i = 0; i < bare.size() && i < want.size(); ++i) {
+                        if (same_shown_in_tables(bare[i], want[i])) continue;
+                        ++differing;
+                        ADD_FAILURE() << fluid.label() << ", " << choice_name(choice) << ", props '" << selection
+                                      << "' at " << T << " K, " << P << " atm, without notes: "
+                                      << e.properties()[i]->key << "\n  rows:        " << shown(bare[i])
+                                      << "\n  one export:  " << shown(want[i]);
                     }
                     for (size_t i = 0; i < got.size() && i < want.size(); ++i) {
                         if (same(got[i], want[i])) continue;
