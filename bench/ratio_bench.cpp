@@ -38,6 +38,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int BLOCK = 200;
 
+// The counters every ratio benchmark reports, from its two halves' times.
+void report_ratio(benchmark::State& state, double target, double numeratorNs, double denominatorNs, long calls)
+{
+    state.counters["numerator_ns"] = numeratorNs / calls;
+    state.counters["denominator_ns"] = denominatorNs / calls;
+    state.counters["ratio"] = numeratorNs / denominatorNs;
+    state.counters["target"] = target;
+}
+
 template <class Numerator, class Denominator>
 void ratio(benchmark::State& state, double target, Numerator numerator, Denominator denominator)
 {
@@ -57,10 +66,7 @@ void ratio(benchmark::State& state, double target, Numerator numerator, Denomina
         denominatorNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         calls += BLOCK;
     }
-    state.counters["numerator_ns"] = numeratorNs / calls;
-    state.counters["denominator_ns"] = denominatorNs / calls;
-    state.counters["ratio"] = numeratorNs / denominatorNs;
-    state.counters["target"] = target;
+    report_ratio(state, target, numeratorNs, denominatorNs, calls);
 }
 
 // ---- the phase found ----
@@ -233,10 +239,7 @@ void chained_ratio(benchmark::State& state, double target, double T0, Numerator 
         calls += BLOCK;
     }
     benchmark::DoNotOptimize(T);
-    state.counters["numerator_ns"] = numeratorNs / calls;
-    state.counters["denominator_ns"] = denominatorNs / calls;
-    state.counters["ratio"] = numeratorNs / denominatorNs;
-    state.counters["target"] = target;
+    report_ratio(state, target, numeratorNs, denominatorNs, calls);
 }
 
 double hvap_export(const char* name, double T, double P, const char*) { return lib_hvap(name, T, P); }

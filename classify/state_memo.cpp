@@ -108,16 +108,16 @@ void StateMemo::remember_vapour_pressure(const CdvPropertyObject& r, double T, c
     if (VapourEntry* e = next_entry(vapour_, vapourCount_)) *e = {RecordState::of(r, T, 0.0), value};
 }
 
-const double* StateMemo::pure_z(const CdvPropertyObject& r, double T, double P) const
+const StateMemo::CubicRoot* StateMemo::pure_z(const CdvPropertyObject& r, double T, double P) const
 {
     const RecordState key = RecordState::of(r, T, P);
     const PureZEntry* e = find_entry(pureZ_, pureZCount_, [&](const PureZEntry& e) { return e.key == key; });
-    return e ? &e->Z : nullptr;
+    return e ? &e->root : nullptr;
 }
 
-void StateMemo::remember_pure_z(const CdvPropertyObject& r, double T, double P, double Z)
+void StateMemo::remember_pure_z(const CdvPropertyObject& r, double T, double P, const CubicRoot& root)
 {
-    if (PureZEntry* e = next_entry(pureZ_, pureZCount_)) *e = {RecordState::of(r, T, P), Z};
+    if (PureZEntry* e = next_entry(pureZ_, pureZCount_)) *e = {RecordState::of(r, T, P), root};
 }
 
 const StateMemo::CubicRoot* StateMemo::mixture_z(const CdvPropertyObject& m, double T, double P) const

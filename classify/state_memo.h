@@ -78,16 +78,17 @@ public:
     const VapourPressure* vapour_pressure(const CdvPropertyObject& r, double T) const;
     void remember_vapour_pressure(const CdvPropertyObject& r, double T, const VapourPressure& value);
 
-    // The compressibility factor of a pure record's cubic at (T, P).
-    const double* pure_z(const CdvPropertyObject& r, double T, double P) const;
-    void remember_pure_z(const CdvPropertyObject& r, double T, double P, double Z);
-
-    // The compressibility factor of a mixture's cubic at (T, P), for the
-    // composition it holds, with the cubic's A and B (which the notes on the
-    // root read).
+    // The compressibility factor of a cubic's root, with the cubic's A and B
+    // (which the notes on the root read).
     struct CubicRoot {
         double Z, A, B;
     };
+
+    // The root of a pure record's cubic at (T, P).
+    const CubicRoot* pure_z(const CdvPropertyObject& r, double T, double P) const;
+    void remember_pure_z(const CdvPropertyObject& r, double T, double P, const CubicRoot& root);
+
+    // The root of a mixture's cubic at (T, P), for the composition it holds.
     const CubicRoot* mixture_z(const CdvPropertyObject& m, double T, double P) const;
     void remember_mixture_z(const CdvPropertyObject& m, double T, double P, const CubicRoot& root);
 
@@ -121,7 +122,7 @@ private:
     };
     struct PureZEntry {
         RecordState key;
-        double Z;
+        CubicRoot root;
     };
     struct MixtureZEntry {
         RecordState key;

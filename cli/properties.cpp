@@ -129,8 +129,9 @@ bool from_phase_test(std::string_view key) { return key == "phase" || key == "ts
 }  // namespace
 
 // The values of one state as the state calls gave them, by property, and
-// the phase test's outcome. A value counts only where its status is plain:
-// the state export gives flags but not the notes behind them.
+// the phase test's outcome. The state export gives flags but not the notes
+// behind them: where the notes are wanted, a value counts only where its
+// status is plain.
 struct Evaluator::Row {
     bool usable = false;      // every call had a usable record and state
     bool test_plain = false;  // the phase test ran and flagged nothing
@@ -155,15 +156,12 @@ struct Evaluator::Row {
             if ((select & VIREO_SELECT(p)) && status[p] != 0) bits |= VIREO_SELECT(p);
         return bits;
     }
-    const double* plain(vireo_property p) const
-    {
-        return usable && (computed & VIREO_SELECT(p)) && status[p] == 0 ? &value[p] : nullptr;
-    }
     // The value whatever its flags (status[p] holds them).
     const double* given(vireo_property p) const
     {
         return usable && (computed & VIREO_SELECT(p)) ? &value[p] : nullptr;
     }
+    const double* plain(vireo_property p) const { return status[p] == 0 ? given(p) : nullptr; }
 };
 
 const std::vector<PropertyInfo>& property_catalogue()

@@ -141,36 +141,35 @@ double peng_robinson_alpha(double Tr, double omega)
 
 namespace {
 
-// The cubic's root for a pure record at (T, P), whichever phase is asked.
-double pure_root(CdvPropertyObject& r, double T, double P)
+// The cubic's root for a pure record at (T, P), whichever phase is asked,
+// with its Peng-Robinson A and B (for the notes on the root).
+StateMemo::CubicRoot pure_root(CdvPropertyObject& r, double T, double P)
 {
     static constexpr SlotMask needs = slot_mask("Tc", "Pc");
-    if (!r.IsValid() || !has_slots(r, needs)) return NOT_AVAILABLE;
+    if (!r.IsValid() || !has_slots(r, needs)) return {NOT_AVAILABLE, 0.0, 0.0};
     const double Tr = T / r.Tc;
     const double Pr = P / r.Pc;
     check_near_critical(r, Tr, Pr);
     StateMemo* memo = active_state_memo();
     if (memo)
-        if (const double* held = memo->pure_z(r, T, P)) return *held;
+        if (const StateMemo::CubicRoot* held = memo->pure_z(r, T, P)) return *held;
     double A = 0.0, B = 0.0;
     pr_pure_coefficients(r, T, P, &A, &B);
     double Z = peng_robinson_root(A, B);
     if (Z <= 0.0) Z = redlich_kwong_root(RK_OMEGA_A * Pr / prop_pow(Tr, 2.5), RK_OMEGA_B * Pr / Tr);
     if (Z <= 0.0) Z = NO_POSITIVE_ROOT;
-    if (memo) memo->remember_pure_z(r, T, P, Z);
-    return Z;
+    const StateMemo::CubicRoot root{Z, A, B};
+    if (memo) memo->remember_pure_z(r, T, P, root);
+    return root;
 }
 
 }  // namespace
 
 double z_pure(CdvPropertyObject& r, double T, double P)
 {
-    const double Z = pure_root(r, T, P);
-    if (Z > 0.0) {
-        const double Tr = T / r.Tc;
-        check_gas_root(r, Z, PR_OMEGA_B * (P / r.Pc) / Tr, Tr);
-    }
-    return Z;
+    const StateMemo::CubicRoot root = pure_root(r, T, P);
+    if (root.Z > 0.0) check_gas_root(r, root.Z, root.B, T / r.Tc);
+    return root.Z;
 }
 
 namespace {
@@ -243,13 +242,9 @@ namespace {
 // a liquid root.
 double z_pure_for_liquid(CdvPropertyObject& r, double T, double P)
 {
-    const double Z = pure_root(r, T, P);
-    if (Z > 0.0) {
-        double A = 0.0, B = 0.0;
-        pr_pure_coefficients(r, T, P, &A, &B);
-        check_liquid_root(r, Z, A, B);
-    }
-    return Z;
+    const StateMemo::CubicRoot root = pure_root(r, T, P);
+    if (root.Z > 0.0) check_liquid_root(r, root.Z, root.A, root.B);
+    return root.Z;
 }
 
 // The same for a mixture.
